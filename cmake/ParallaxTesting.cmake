@@ -1,0 +1,38 @@
+# Test kinds. Unit and device tests are GoogleTest executables run under Wine;
+# each test case becomes one ctest test (listed when ctest starts, through the
+# Wine wrapper). End-to-end tests are shell scripts that drive the real program
+# in the run folder; they share one screen and keyboard, so they run alone.
+include(GoogleTest)
+
+function(parallax_gtest kind name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${name}.work)
+    file(MAKE_DIRECTORY ${workdir})
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
+        WORKING_DIRECTORY ${workdir}
+        PROPERTIES LABELS ${kind} TIMEOUT 120)
+endfunction()
+
+# parallax_unit_test(name SOURCES ... LIBS ...): no display needed.
+function(parallax_unit_test name)
+    parallax_gtest(unit ${name} ${ARGN})
+endfunction()
+
+# parallax_device_test(name SOURCES ... LIBS ...): real Wine d3d9 in Xvfb.
+function(parallax_device_test name)
+    parallax_gtest(device ${name} ${ARGN})
+endfunction()
+
+# parallax_e2e_test(name script): bash script, given the run folder, the Wine
+# wrapper and the prefix as arguments.
+function(parallax_e2e_test name script)
+    add_test(NAME ${name}
+        COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script}
+                ${PARALLAX_RUN_DIR} ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${PARALLAX_WINE_PREFIX}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 300)
+endfunction()
