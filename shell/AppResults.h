@@ -1,0 +1,23 @@
+// Result codes of the application shell. Failures a hook returns with one of
+// these codes reach the user with the code's own text (see ErrorMessages.h).
+#pragma once
+
+#include <windows.h>
+
+constexpr HRESULT AppError(unsigned code) { return static_cast<HRESULT>(0x82000000u | code); }
+
+constexpr HRESULT APP_E_DIRECT3D_UNAVAILABLE = AppError(0x01);
+constexpr HRESULT APP_E_NO_USABLE_DEVICE = AppError(0x03);
+constexpr HRESULT APP_E_DESKTOP_MODE_UNSUITABLE = AppError(0x04);
+constexpr HRESULT APP_E_NO_ACCELERATOR = AppError(0x05);
+constexpr HRESULT APP_E_ACCELERATOR_LACKS_FEATURES = AppError(0x06);
+constexpr HRESULT APP_E_ACCELERATOR_NOT_WINDOWABLE = AppError(0x07);
+constexpr HRESULT APP_E_NOT_WINDOWABLE_IN_DESKTOP_MODE = AppError(0x08);
+constexpr HRESULT APP_E_LACKS_FEATURES_IN_DESKTOP_MODE = AppError(0x09);
+constexpr HRESULT APP_E_OBJECTS_LEAKED = AppError(0x0A);
+constexpr HRESULT APP_E_MEDIA_MISSING = AppError(0x0B);
+constexpr HRESULT APP_E_DEVICE_RESET_FAILED = AppError(0x0C);
+constexpr HRESULT APP_E_REFERENCE_RENDERS_NOTHING = AppError(0x0D);
+
+// The platform's file-not-found code, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND).
+constexpr HRESULT APP_E_FILE_NOT_FOUND = static_cast<HRESULT>(0x80070002u);
