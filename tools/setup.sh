@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what building and testing need on Debian 12: the mingw-w64 cross
+# toolchain, Wine, a virtual X server with a window manager and input tools,
+# ImageMagick for screenshots, CMake and GoogleTest's sources.
+# Idempotent; runs apt only when something is missing. Needs root or sudo.
+set -euo pipefail
+
+packages=(mingw-w64 wine wine64 xvfb xauth x11-utils xdotool openbox imagemagick
+          fonts-liberation cmake googletest)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=()
+else
+    sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
