@@ -18,6 +18,9 @@ constexpr HRESULT APP_E_OBJECTS_LEAKED = AppError(0x0A);
 constexpr HRESULT APP_E_MEDIA_MISSING = AppError(0x0B);
 constexpr HRESULT APP_E_DEVICE_RESET_FAILED = AppError(0x0C);
 constexpr HRESULT APP_E_REFERENCE_RENDERS_NOTHING = AppError(0x0D);
+// The settings picked in the dialog lack a device combination for the chosen
+// half; the shell keeps the device it has.
+constexpr HRESULT APP_E_SETTINGS_INCOMPLETE = AppError(0x0E);
 
 // The platform's file-not-found code, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND).
 constexpr HRESULT APP_E_FILE_NOT_FOUND = static_cast<HRESULT>(0x80070002u);

@@ -1,0 +1,371 @@
+// The device from creation through resets, loss and mode switches to release.
+// Every reset is bracketed by InvalidateDeviceResources and
+// RestoreDeviceResources, every rebuild also by DestroyDeviceResources and
+// CreateDeviceResources; resourcesMade and resourcesLive record which of the
+// application's hooks are still due.
+#include "shell/GraphicsApp.h"
+
+#include <cstring>
+
+#include "shell/Timer.h"
+#include "util/DeviceCursor.h"
+#include "util/MediaSearch.h"
+
+namespace
+{
+constexpr int kDescriptionSize = 512;
+constexpr int kLabelLimit = kDeviceLabelSize - 1;
+
+const char* DeviceTypeLabel(D3DDEVTYPE type)
+{
+    switch (type)
+    {
+    case D3DDEVTYPE_HAL:
+        return "HAL";
+    case D3DDEVTYPE_REF:
+        return "REF";
+    case D3DDEVTYPE_SW:
+        return "SW";
+    default:
+        return "";
+    }
+}
+
+const char* VertexProcessingLabel(DWORD flags, bool hal)
+{
+    if ((flags & D3DCREATE_HARDWARE_VERTEXPROCESSING) && (flags & D3DCREATE_PUREDEVICE))
+        return hal ? " (pure hw vp)" : " (simulated pure hw vp)";
+    if (flags & D3DCREATE_HARDWARE_VERTEXPROCESSING)
+        return hal ? " (hw vp)" : " (simulated hw vp)";
+    if (flags & D3DCREATE_MIXED_VERTEXPROCESSING)
+        return hal ? " (mixed vp)" : " (simulated mixed vp)";
+    if (flags & D3DCREATE_SOFTWARE_VERTEXPROCESSING)
+        return " (sw vp)";
+    return "";
+}
+
+// Codes that a failed reset or device change keeps; every other becomes the
+// shell's reset failure.
+HRESULT AsResetFailure(HRESULT code)
+{
+    return code == D3DERR_OUTOFVIDEOMEMORY ? code : APP_E_DEVICE_RESET_FAILED;
+}
+
+bool IsMissingMedia(HRESULT code) { return code == APP_E_MEDIA_MISSING || code == APP_E_FILE_NOT_FOUND; }
+} // namespace
+
+void CGraphicsApp::BuildDeviceLabel()
+{
+    D3DDEVTYPE type = chosenSettings.CurrentDeviceType();
+    bool hal = type == D3DDEVTYPE_HAL;
+    lstrcpynA(deviceLabel, DeviceTypeLabel(type), kDeviceLabelSize);
+    std::strncat(deviceLabel, VertexProcessingLabel(behaviorFlags, hal),
+                 kLabelLimit - std::strlen(deviceLabel));
+    if (hal)
+    {
+        char description[kDescriptionSize];
+        CopyBoundedString(description, chosenSettings.CurrentAdapter()->identifier.Description,
+                          kDescriptionSize);
+        std::strncat(deviceLabel, ": ", kLabelLimit - std::strlen(deviceLabel));
+        std::strncat(deviceLabel, description, kLabelLimit - std::strlen(deviceLabel));
+    }
+}
+
+HRESULT CGraphicsApp::ReadBackBufferInfo()
+{
+    IDirect3DSurface9* backBuffer = nullptr;
+    HRESULT hr = renderDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+    if (SUCCEEDED(hr))
+    {
+        backBuffer->GetDesc(&backBufferInfo);
+        backBuffer->Release();
+    }
+    return hr;
+}
+
+void CGraphicsApp::ApplyCursorSettings()
+{
+    if (fullscreenCursor && !inWindow)
+    {
+        BuildDeviceCursor(renderDevice,
+                          reinterpret_cast<HCURSOR>(GetClassLongPtrA(mainWindow, GCLP_HCURSOR)),
+                          TRUE);
+        renderDevice->ShowCursor(TRUE);
+    }
+    if (confineCursor)
+    {
+        if (!inWindow)
+        {
+            RECT window = {};
+            GetWindowRect(mainWindow, &window);
+            ClipCursor(&window);
+        }
+        else
+        {
+            ClipCursor(nullptr);
+        }
+    }
+}
+
+void CGraphicsApp::RestoreWindowPosition()
+{
+    SetWindowPos(mainWindow, HWND_NOTOPMOST, windowRect.left, windowRect.top,
+                 windowRect.right - windowRect.left, windowRect.bottom - windowRect.top,
+                 SWP_SHOWWINDOW);
+}
+
+void CGraphicsApp::FillPresentParameters()
+{
+    const bool windowed = chosenSettings.windowed;
+    presentParams = {};
+    if (windowed)
+    {
+        presentParams.BackBufferWidth = static_cast<UINT>(clientArea.right - clientArea.left);
+        presentParams.BackBufferHeight = static_cast<UINT>(clientArea.bottom - clientArea.top);
+        presentParams.FullScreen_RefreshRateInHz = 0;
+    }
+    else
+    {
+        D3DDISPLAYMODE mode = chosenSettings.CurrentMode();
+        presentParams.BackBufferWidth = mode.Width;
+        presentParams.BackBufferHeight = mode.Height;
+        presentParams.FullScreen_RefreshRateInHz = chosenSettings.fullscreenMode.RefreshRate;
+    }
+    presentParams.BackBufferFormat = chosenSettings.CurrentBackBufferFormat();
+    presentParams.BackBufferCount = 1;
+    presentParams.MultiSampleType = chosenSettings.CurrentMultisampleType();
+    presentParams.MultiSampleQuality = chosenSettings.CurrentMultisampleQuality();
+    presentParams.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    presentParams.hDeviceWindow = mainWindow;
+    presentParams.Windowed = windowed;
+    presentParams.EnableAutoDepthStencil = enumerator.wantsDepthBuffer;
+    if (enumerator.wantsDepthBuffer)
+    {
+        presentParams.AutoDepthStencilFormat = chosenSettings.CurrentDepthStencil();
+        presentParams.Flags = D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
+    }
+    presentParams.PresentationInterval = chosenSettings.CurrentPresentInterval();
+}
+
+HRESULT CGraphicsApp::OpenDevice()
+{
+    const DeviceRecord* device = chosenSettings.CurrentDevice();
+    const D3DDEVTYPE deviceType = device->deviceType;
+
+    inWindow = chosenSettings.windowed;
+    PrepareWindowForModeChange();
+    FillPresentParameters();
+
+    if (device->caps.PrimitiveMiscCaps & D3DPMISCCAPS_NULLREFERENCE)
+        ShowErrorMessage(APP_E_REFERENCE_RENDERS_NOTHING, Notice);
+
+    DWORD flags = BehaviorFlagsFor(chosenSettings.CurrentVertexProcessing());
+    HRESULT hr = direct3d->CreateDevice(chosenSettings.CurrentAdapterOrdinal(), deviceType,
+                                        focusWindow, flags, &presentParams, &renderDevice);
+    if (SUCCEEDED(hr))
+    {
+        if (inWindow)
+            RestoreWindowPosition();
+        renderDevice->GetDeviceCaps(&deviceCaps);
+        behaviorFlags = flags;
+        BuildDeviceLabel();
+        ReadBackBufferInfo();
+        ApplyCursorSettings();
+
+        hr = CreateDeviceResources();
+        if (FAILED(hr))
+        {
+            DestroyDeviceResources();
+        }
+        else
+        {
+            resourcesMade = true;
+            hr = RestoreDeviceResources();
+            if (FAILED(hr))
+            {
+                InvalidateDeviceResources();
+            }
+            else
+            {
+                resourcesLive = true;
+                return S_OK;
+            }
+        }
+        CloseDevice();
+    }
+
+    // Fall back to a windowed reference device, unless media are missing (no
+    // device can help with that) or this already was not the hardware device.
+    if (IsMissingMedia(hr) || deviceType != D3DDEVTYPE_HAL || !PickWindowedSettings(false, true))
+        return hr;
+    inWindow = true;
+    PrepareWindowForModeChange();
+    RestoreWindowPosition();
+    ShowErrorMessage(hr, ReferenceFallback);
+    return OpenDevice();
+}
+
+HRESULT CGraphicsApp::ResetDevice()
+{
+    if (resourcesLive)
+    {
+        resourcesLive = false;
+        InvalidateDeviceResources();
+    }
+
+    HRESULT hr = renderDevice->Reset(&presentParams);
+    if (FAILED(hr))
+        return hr;
+
+    ReadBackBufferInfo();
+    ApplyCursorSettings();
+
+    hr = RestoreDeviceResources();
+    if (FAILED(hr))
+    {
+        InvalidateDeviceResources();
+        return hr;
+    }
+    resourcesLive = true;
+
+    if (!animate)
+    {
+        // The next frame runs UpdateFrame once although scene time stays frozen.
+        stepOnce = true;
+        QueryTimer(Resume);
+        QueryTimer(Freeze);
+    }
+    return S_OK;
+}
+
+void CGraphicsApp::CloseDevice()
+{
+    if (!renderDevice)
+        return;
+    if (resourcesLive)
+    {
+        resourcesLive = false;
+        InvalidateDeviceResources();
+    }
+    if (resourcesMade)
+    {
+        resourcesMade = false;
+        DestroyDeviceResources();
+    }
+    ULONG remaining = renderDevice->Release();
+    renderDevice = nullptr;
+    if (remaining > 0)
+        ShowErrorMessage(APP_E_OBJECTS_LEAKED, Fatal);
+}
+
+HRESULT CGraphicsApp::RecoverLostDevice(bool* frameGoesOn)
+{
+    *frameGoesOn = false;
+    HRESULT hr = renderDevice->TestCooperativeLevel();
+    if (SUCCEEDED(hr))
+    {
+        awaitingReset = false;
+        *frameGoesOn = true;
+        return S_OK;
+    }
+    if (hr == D3DERR_DEVICELOST)
+        return S_OK;
+    if (hr == D3DERR_DEVICENOTRESET)
+    {
+        if (inWindow)
+        {
+            // A desktop format changed while the device was lost becomes the
+            // back-buffer format.
+            direct3d->GetAdapterDisplayMode(chosenSettings.CurrentAdapter()->ordinal,
+                                            &chosenSettings.windowedMode);
+            presentParams.BackBufferFormat = chosenSettings.windowedMode.Format;
+        }
+        return ResetDevice();
+    }
+    return hr;
+}
+
+HRESULT CGraphicsApp::ApplyClientSize()
+{
+    const RECT previousClient = clientArea;
+    if (suppressResize)
+        return S_OK;
+
+    GetWindowRect(mainWindow, &windowRect);
+    GetClientRect(mainWindow, &clientArea);
+    if (clientArea.right - clientArea.left == previousClient.right - previousClient.left &&
+        clientArea.bottom - clientArea.top == previousClient.bottom - previousClient.top)
+        return S_OK;
+
+    Pause(true);
+    presentParams.BackBufferWidth = static_cast<UINT>(clientArea.right - clientArea.left);
+    presentParams.BackBufferHeight = static_cast<UINT>(clientArea.bottom - clientArea.top);
+    HRESULT hr = S_OK;
+    if (renderDevice)
+    {
+        hr = ResetDevice();
+        if (FAILED(hr))
+        {
+            hr = AsResetFailure(hr);
+            ShowErrorMessage(hr, Fatal);
+        }
+    }
+    Pause(false);
+    return hr;
+}
+
+void CGraphicsApp::ReturnToWindowAfterFailure()
+{
+    if (inWindow)
+        return;
+    inWindow = true;
+    chosenSettings.windowed = true;
+    PrepareWindowForModeChange();
+    RestoreWindowPosition();
+}
+
+HRESULT CGraphicsApp::SwitchDisplayMode()
+{
+    // A half that was never filled has no device to switch to: refuse the
+    // switch (S_FALSE) and leave the device and the settings as they are.
+    DeviceSettings target = chosenSettings;
+    target.windowed = !chosenSettings.windowed;
+    if (!target.CurrentCombination())
+        return S_FALSE;
+
+    const UINT previousOrdinal = chosenSettings.CurrentAdapterOrdinal();
+    const D3DDEVTYPE previousType = chosenSettings.CurrentDeviceType();
+
+    Pause(true);
+    suppressResize = true;
+    inWindow = !inWindow;
+    chosenSettings.windowed = inWindow;
+    PrepareWindowForModeChange();
+
+    HRESULT hr;
+    if (chosenSettings.CurrentAdapterOrdinal() == previousOrdinal &&
+        chosenSettings.CurrentDeviceType() == previousType)
+    {
+        FillPresentParameters();
+        hr = ResetDevice();
+    }
+    else
+    {
+        CloseDevice();
+        hr = OpenDevice();
+    }
+
+    if (FAILED(hr))
+    {
+        hr = AsResetFailure(hr);
+        suppressResize = false;
+        ReturnToWindowAfterFailure();
+        return ShowErrorMessage(hr, Fatal);
+    }
+
+    suppressResize = false;
+    if (inWindow)
+        RestoreWindowPosition();
+    Pause(false);
+    return S_OK;
+}

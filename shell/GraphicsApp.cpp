@@ -1,0 +1,370 @@
+// The application object's construction, window, message loop and pause
+// count. The device operations live in DeviceLifecycle.cpp, the frame step and
+// statistics in FrameStats.cpp, the messages in ErrorMessages.cpp.
+#include "shell/GraphicsApp.h"
+
+#include "devices/StartupSettings.h"
+#include "resources/resource.h"
+#include "shell/PlatformSeams.h"
+#include "shell/Timer.h"
+
+CGraphicsApp* CGraphicsApp::currentApp = nullptr;
+
+namespace
+{
+// The Direct3D 9 SDK version the program was written for.
+constexpr UINT kSdkVersion = 31;
+constexpr DWORD kFullscreenStyle = WS_POPUP | WS_SYSMENU | WS_VISIBLE;
+constexpr LONG kMinimumTrackSize = 100;
+const char kWindowClassName[] = "D3D Window";
+
+int pauseDepth = 0;
+Direct3DCreateFunction createDirect3D = Direct3DCreate9;
+} // namespace
+
+Direct3DCreateFunction ReplaceDirect3DCreateFunction(Direct3DCreateFunction function)
+{
+    Direct3DCreateFunction previous = createDirect3D;
+    createDirect3D = function;
+    return previous;
+}
+
+int CurrentPauseDepth() { return pauseDepth; }
+
+DWORD BehaviorFlagsFor(VertexProcessingType vertexProcessing)
+{
+    switch (vertexProcessing)
+    {
+    case SOFTWARE_VP:
+        return D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    case MIXED_VP:
+        return D3DCREATE_MIXED_VERTEXPROCESSING;
+    case HARDWARE_VP:
+        return D3DCREATE_HARDWARE_VERTEXPROCESSING;
+    case PURE_HARDWARE_VP:
+        return D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE;
+    }
+    return 0;
+}
+
+LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CGraphicsApp::currentApp->HandleMessage(window, message, wParam, lParam);
+}
+
+bool AcceptDeviceCallback(const D3DCAPS9* caps, VertexProcessingType vertexProcessing,
+                          D3DFORMAT backBufferFormat)
+{
+    return SUCCEEDED(CGraphicsApp::currentApp->ValidateDeviceCaps(
+        caps, BehaviorFlagsFor(vertexProcessing), backBufferFormat));
+}
+
+CGraphicsApp::CGraphicsApp()
+{
+    currentApp = this;
+    Pause(true);
+}
+
+CGraphicsApp::~CGraphicsApp() = default;
+
+HRESULT CGraphicsApp::ValidateDeviceCaps(const D3DCAPS9*, DWORD, D3DFORMAT) { return S_OK; }
+
+HRESULT CGraphicsApp::PrepareWindowForModeChange()
+{
+    if (inWindow)
+    {
+        SetWindowLongA(mainWindow, GWL_STYLE, static_cast<LONG>(windowedStyle));
+        if (detachedMenu)
+        {
+            SetMenu(mainWindow, detachedMenu);
+            detachedMenu = nullptr;
+        }
+    }
+    else
+    {
+        SetWindowLongA(mainWindow, GWL_STYLE, static_cast<LONG>(kFullscreenStyle));
+        if (!detachedMenu)
+        {
+            detachedMenu = GetMenu(mainWindow);
+            SetMenu(mainWindow, nullptr);
+        }
+    }
+    return S_OK;
+}
+
+bool CGraphicsApp::PickWindowedSettings(bool requireHal, bool requireReference)
+{
+    return ::PickWindowedSettings(enumerator, direct3d, chosenSettings, requireHal,
+                                  requireReference);
+}
+
+bool CGraphicsApp::PickFullscreenSettings(bool requireHal, bool requireReference)
+{
+    return ::PickFullscreenSettings(enumerator, direct3d, chosenSettings, requireHal,
+                                    requireReference);
+}
+
+HRESULT CGraphicsApp::ChooseStartupSettings()
+{
+    return ::ChooseStartupSettings(enumerator, direct3d, preferFullscreen, chosenSettings);
+}
+
+HRESULT CGraphicsApp::Create(HINSTANCE instance)
+{
+    direct3d = createDirect3D(kSdkVersion);
+    if (!direct3d)
+        return ShowErrorMessage(APP_E_DIRECT3D_UNAVAILABLE, Fatal);
+
+    // From here on a failure releases the Direct3D object before the message.
+    auto fail = [this](HRESULT code) {
+        if (direct3d)
+        {
+            direct3d->Release();
+            direct3d = nullptr;
+        }
+        return ShowErrorMessage(code, Fatal);
+    };
+
+    enumerator.direct3d = direct3d;
+    enumerator.deviceCheck = AcceptDeviceCallback;
+    HRESULT hr = enumerator.EnumerateAll();
+    if (FAILED(hr))
+        return fail(hr);
+
+    if (!mainWindow)
+    {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = StaticWindowProc;
+        windowClass.hInstance = instance;
+        windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_MAIN_ICON));
+        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        windowClass.lpszClassName = kWindowClassName;
+        RegisterClassA(&windowClass);
+
+        windowedStyle = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+        RECT frame = {0, 0, static_cast<LONG>(initialClientWidth),
+                      static_cast<LONG>(initialClientHeight)};
+        AdjustWindowRect(&frame, windowedStyle, TRUE);
+        mainWindow = CreateWindowExA(0, kWindowClassName, caption, windowedStyle, CW_USEDEFAULT,
+                                     CW_USEDEFAULT, frame.right - frame.left,
+                                     frame.bottom - frame.top, nullptr,
+                                     LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MAIN_MENU)),
+                                     instance, nullptr);
+    }
+    if (!focusWindow)
+        focusWindow = mainWindow;
+
+    windowedStyle = static_cast<DWORD>(GetWindowLongA(mainWindow, GWL_STYLE));
+    GetWindowRect(mainWindow, &windowRect);
+    GetClientRect(mainWindow, &clientArea);
+
+    hr = ChooseStartupSettings();
+    if (FAILED(hr))
+        return fail(hr);
+
+    QueryTimer(Resume);
+
+    hr = InitScene();
+    if (FAILED(hr))
+        return fail(hr);
+
+    hr = OpenDevice();
+    if (FAILED(hr))
+        return fail(hr);
+
+    Pause(false);
+    return S_OK;
+}
+
+int CGraphicsApp::Run()
+{
+    HACCEL accelerators = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(IDR_MAIN_ACCEL));
+
+    MSG message = {};
+    message.message = WM_NULL;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+
+    while (message.message != WM_QUIT)
+    {
+        bool taken = running ? PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != 0
+                             : GetMessageA(&message, nullptr, 0, 0) != 0;
+        if (taken)
+        {
+            if (!accelerators || !mainWindow ||
+                !TranslateAcceleratorA(mainWindow, accelerators, &message))
+            {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
+            continue;
+        }
+
+        if (awaitingReset)
+            Sleep(100);
+        if (running && FAILED(RenderNextFrame()))
+            SendMessageA(mainWindow, WM_CLOSE, 0, 0);
+    }
+
+    if (accelerators)
+        DestroyAcceleratorTable(accelerators);
+    return static_cast<int>(message.wParam);
+}
+
+void CGraphicsApp::Pause(bool pause)
+{
+    pauseDepth += pause ? 1 : -1;
+    running = pauseDepth == 0;
+    if (pause && pauseDepth == 1 && animate)
+        QueryTimer(Freeze);
+    if (pauseDepth == 0 && animate)
+        QueryTimer(Resume);
+}
+
+void CGraphicsApp::CloseWindowAndQuit()
+{
+    CloseDevice();
+    if (direct3d)
+    {
+        direct3d->Release();
+        direct3d = nullptr;
+    }
+    ShutdownScene();
+    if (HMENU menu = GetMenu(mainWindow))
+        DestroyMenu(menu);
+    DestroyWindow(mainWindow);
+    PostQuitMessage(0);
+    mainWindow = nullptr;
+}
+
+LRESULT CGraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_PAINT:
+        // Repaints the last scene while the loop is paused, without advancing time.
+        if (renderDevice && !running && inWindow && resourcesMade && resourcesLive)
+        {
+            RenderFrame();
+            renderDevice->Present(nullptr, nullptr, nullptr, nullptr);
+        }
+        break;
+
+    case WM_GETMINMAXINFO:
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.x = kMinimumTrackSize;
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.y = kMinimumTrackSize;
+        break;
+
+    case WM_SIZE:
+        if (inWindow && mainWindow)
+            windowedStyle = static_cast<DWORD>(GetWindowLongA(mainWindow, GWL_STYLE));
+        if (wParam == SIZE_MINIMIZED)
+        {
+            if (confineCursor && !inWindow)
+                ClipCursor(nullptr);
+            Pause(true);
+            iconic = true;
+            zoomed = false;
+        }
+        else if (wParam == SIZE_MAXIMIZED)
+        {
+            if (iconic)
+                Pause(false);
+            iconic = false;
+            zoomed = true;
+            ApplyClientSize();
+        }
+        else if (wParam == SIZE_RESTORED)
+        {
+            if (zoomed)
+            {
+                zoomed = false;
+                ApplyClientSize();
+            }
+            else if (iconic)
+            {
+                Pause(false);
+                iconic = false;
+                ApplyClientSize();
+            }
+        }
+        break;
+
+    case WM_SETCURSOR:
+        if (running && !inWindow)
+        {
+            SetCursor(nullptr);
+            if (fullscreenCursor)
+                renderDevice->ShowCursor(TRUE);
+            return TRUE;
+        }
+        break;
+
+    case WM_MOUSEMOVE:
+        if (running && renderDevice)
+        {
+            POINT cursor = {};
+            GetCursorPos(&cursor);
+            if (!inWindow)
+                ScreenToClient(mainWindow, &cursor);
+            renderDevice->SetCursorPosition(cursor.x, cursor.y, 0);
+        }
+        break;
+
+    case WM_ENTERMENULOOP:
+    case WM_ENTERSIZEMOVE:
+        Pause(true);
+        break;
+
+    case WM_EXITMENULOOP:
+        Pause(false);
+        break;
+
+    case WM_EXITSIZEMOVE:
+        Pause(false);
+        ApplyClientSize();
+        break;
+
+    case WM_NCHITTEST:
+        // Fullscreen: the whole window is client area, so it cannot be dragged or sized.
+        if (!inWindow)
+            return HTCLIENT;
+        break;
+
+    case WM_POWERBROADCAST:
+        if (wParam == PBT_APMQUERYSUSPEND || wParam == PBT_APMRESUMESUSPEND)
+            return TRUE;
+        break;
+
+    case WM_SYSCOMMAND:
+        if (!inWindow && (wParam == SC_MOVE || wParam == SC_SIZE || wParam == SC_MAXIMIZE ||
+                          wParam == SC_KEYMENU || wParam == SC_MONITORPOWER))
+            return 1;
+        break;
+
+    case WM_COMMAND:
+        switch (LOWORD(wParam))
+        {
+        case IDM_CHANGEDEVICE:
+            Pause(true);
+            ChangeDeviceFromDialog();
+            Pause(false);
+            return 0;
+        case IDM_TOGGLEFULLSCREEN:
+            Pause(true);
+            if (FAILED(SwitchDisplayMode()))
+                ShowErrorMessage(APP_E_DEVICE_RESET_FAILED, Fatal);
+            Pause(false);
+            return 0;
+        case IDM_EXIT:
+            SendMessageA(window, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        break;
+
+    case WM_CLOSE:
+        CloseWindowAndQuit();
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}

@@ -1,0 +1,133 @@
+// The application shell: base class of the program's application object.
+//
+// CGraphicsApp owns the main window, the message loop, the Direct3D object and
+// device, the pause state and the per-frame timing. It drives the application
+// through virtual hooks; the shell decides when each hook runs. There is one
+// application object per process, reached from the window procedure and the
+// device-check callback through currentApp.
+#pragma once
+
+#include <d3d9.h>
+
+#include "devices/DeviceEnumerator.h"
+#include "devices/DeviceSettings.h"
+#include "shell/AppResults.h"
+
+// How ShowErrorMessage presents a failure.
+enum MessageKind
+{
+    Notice = 0,            // warning icon; the program continues
+    Fatal = 1,             // error icon; the main window is closed
+    ReferenceFallback = 2, // warning icon; the program goes on with the reference device
+};
+
+constexpr int kDeviceLabelSize = 90;
+constexpr int kStatsLineSize = 90;
+
+class CGraphicsApp
+{
+public:
+    CGraphicsApp();
+
+    // Virtual operations in their slot order.
+    virtual HRESULT PrepareWindowForModeChange();
+    virtual void UpdateFrameStats();
+    virtual HRESULT ValidateDeviceCaps(const D3DCAPS9* caps, DWORD behaviorFlags,
+                                       D3DFORMAT backBufferFormat);
+    virtual HRESULT InitScene() { return S_OK; }
+    virtual HRESULT CreateDeviceResources() { return S_OK; }
+    virtual HRESULT RestoreDeviceResources() { return S_OK; }
+    virtual HRESULT UpdateFrame() { return S_OK; }
+    virtual HRESULT RenderFrame() { return S_OK; }
+    virtual HRESULT InvalidateDeviceResources() { return S_OK; }
+    virtual HRESULT DestroyDeviceResources() { return S_OK; }
+    virtual HRESULT ShutdownScene() { return S_OK; }
+    virtual HRESULT Create(HINSTANCE instance);
+    virtual int Run();
+    virtual LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void Pause(bool pause);
+    virtual ~CGraphicsApp();
+
+    // Device lifecycle.
+    HRESULT OpenDevice();
+    void FillPresentParameters();
+    HRESULT ResetDevice();
+    void CloseDevice();
+    HRESULT RecoverLostDevice(bool* frameGoesOn);
+    HRESULT ApplyClientSize();
+    HRESULT SwitchDisplayMode();
+    HRESULT ChangeDeviceFromDialog();
+
+    // Choice of the initial settings from the catalogue.
+    bool PickWindowedSettings(bool requireHal, bool requireReference);
+    bool PickFullscreenSettings(bool requireHal, bool requireReference);
+    HRESULT ChooseStartupSettings();
+
+    // One turn of the frame loop.
+    HRESULT RenderNextFrame();
+
+    // Shows the code's text in a message box titled with the caption; a Fatal
+    // message closes the main window before it returns. After the first Fatal
+    // message nothing more is shown. Returns the code unchanged.
+    HRESULT ShowErrorMessage(HRESULT code, MessageKind kind);
+
+    CGraphicsApp(const CGraphicsApp&) = delete;
+    CGraphicsApp& operator=(const CGraphicsApp&) = delete;
+
+    static CGraphicsApp* currentApp;
+
+    CDeviceEnumerator enumerator;
+    DeviceSettings chosenSettings = {};
+    bool inWindow = true;
+    bool running = false;
+    bool awaitingReset = false;
+    bool iconic = false;
+    bool zoomed = false;
+    bool suppressResize = false;
+    bool resourcesMade = false;
+    bool resourcesLive = false;
+    bool animate = true;
+    bool stepOnce = false;
+    D3DPRESENT_PARAMETERS presentParams = {};
+    HWND mainWindow = nullptr;
+    HWND focusWindow = nullptr;
+    HMENU detachedMenu = nullptr;
+    IDirect3D9* direct3d = nullptr;
+    IDirect3DDevice9* renderDevice = nullptr;
+    D3DCAPS9 deviceCaps = {};
+    D3DSURFACE_DESC backBufferInfo = {};
+    DWORD behaviorFlags = 0;
+    DWORD windowedStyle = 0;
+    RECT windowRect = {};
+    RECT clientArea = {};
+    float sceneTime = 0.0f;
+    float frameDelta = 0.0f;
+    float framesPerSecond = 0.0f;
+    char deviceLabel[kDeviceLabelSize] = "";
+    char statsLine[kStatsLineSize] = "";
+    const char* caption = "D3D9 Application";
+    DWORD initialClientWidth = 400;
+    DWORD initialClientHeight = 300;
+    bool fullscreenCursor = false;
+    bool confineCursor = false;
+    bool preferFullscreen = false;
+
+private:
+    void BuildDeviceLabel();
+    HRESULT ReadBackBufferInfo();
+    void ApplyCursorSettings();
+    void RestoreWindowPosition();
+    void ReturnToWindowAfterFailure();
+    void CloseWindowAndQuit();
+};
+
+// Process entry and the plain functions that reach the application object.
+LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+bool AcceptDeviceCallback(const D3DCAPS9* caps, VertexProcessingType vertexProcessing,
+                          D3DFORMAT backBufferFormat);
+
+// Device creation flags for a vertex-processing type; 0 for an unknown type.
+DWORD BehaviorFlagsFor(VertexProcessingType vertexProcessing);
+
+// The pause count shared by every Pause call (process-wide).
+int CurrentPauseDepth();

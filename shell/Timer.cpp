@@ -1,0 +1,145 @@
+#include "shell/Timer.h"
+
+#include <mmsystem.h>
+
+namespace
+{
+// The single-precision value of 0.1, as the millisecond clock steps by it.
+constexpr double kTenthInSeconds = static_cast<double>(0.1f);
+
+struct TimerState
+{
+    bool initialised = false;
+    bool counterAvailable = false;
+    LONGLONG ticksPerSecond = 0;
+    LONGLONG stopTicks = 0;
+    LONGLONG lastDeltaTicks = 0;
+    LONGLONG baseTicks = 0;
+    double stopSeconds = 0.0;
+    double lastDeltaSeconds = 0.0;
+    double baseSeconds = 0.0;
+    BOOL stopped = TRUE;
+};
+
+TimerClock clock = {QueryPerformanceFrequency, QueryPerformanceCounter, timeGetTime};
+TimerState state;
+
+float QueryCounterTimer(TimerCommand command)
+{
+    LARGE_INTEGER now = {};
+    if (state.stopTicks != 0 && command != Resume && command != ClockSeconds)
+        now.QuadPart = state.stopTicks;
+    else
+        clock.queryCounter(&now);
+    const double ticksPerSecond = static_cast<double>(state.ticksPerSecond);
+
+    switch (command)
+    {
+    case DeltaSeconds:
+    {
+        double delta = static_cast<double>(now.QuadPart - state.lastDeltaTicks) / ticksPerSecond;
+        state.lastDeltaTicks = now.QuadPart;
+        return static_cast<float>(delta);
+    }
+    case AppSeconds:
+        return static_cast<float>(static_cast<double>(now.QuadPart - state.baseTicks) /
+                                  ticksPerSecond);
+    case Rebase:
+        state.baseTicks = now.QuadPart;
+        state.lastDeltaTicks = now.QuadPart;
+        state.stopTicks = 0;
+        state.stopped = FALSE;
+        return 0.0f;
+    case Resume:
+        if (state.stopped)
+            state.baseTicks += now.QuadPart - state.stopTicks;
+        state.stopTicks = 0;
+        state.lastDeltaTicks = now.QuadPart;
+        state.stopped = FALSE;
+        return 0.0f;
+    case Freeze:
+        if (!state.stopped)
+        {
+            state.stopTicks = now.QuadPart;
+            state.lastDeltaTicks = now.QuadPart;
+            state.stopped = TRUE;
+        }
+        return 0.0f;
+    case StepTenth:
+        state.stopTicks += state.ticksPerSecond / 10;
+        return 0.0f;
+    case ClockSeconds:
+        return static_cast<float>(static_cast<double>(now.QuadPart) / ticksPerSecond);
+    }
+    return -1.0f;
+}
+
+float QueryMillisecondTimer(TimerCommand command)
+{
+    double now;
+    if (state.stopSeconds != 0.0 && command != Resume && command != ClockSeconds)
+        now = state.stopSeconds;
+    else
+        now = clock.milliseconds() * 0.001;
+
+    switch (command)
+    {
+    case DeltaSeconds:
+    {
+        double delta = now - state.lastDeltaSeconds;
+        state.lastDeltaSeconds = now;
+        return static_cast<float>(delta);
+    }
+    case AppSeconds:
+        return static_cast<float>(now - state.baseSeconds);
+    case Rebase:
+        state.baseSeconds = now;
+        state.lastDeltaSeconds = now;
+        state.stopSeconds = 0.0;
+        state.stopped = FALSE;
+        return 0.0f;
+    case Resume:
+        if (state.stopped)
+            state.baseSeconds += now - state.stopSeconds;
+        state.stopSeconds = 0.0;
+        state.lastDeltaSeconds = now;
+        state.stopped = FALSE;
+        return 0.0f;
+    case Freeze:
+        if (!state.stopped)
+        {
+            state.stopSeconds = now;
+            state.lastDeltaSeconds = now;
+            state.stopped = TRUE;
+        }
+        return 0.0f;
+    case StepTenth:
+        state.stopSeconds += kTenthInSeconds;
+        return 0.0f;
+    case ClockSeconds:
+        return static_cast<float>(now);
+    }
+    return -1.0f;
+}
+} // namespace
+
+float QueryTimer(TimerCommand command)
+{
+    if (!state.initialised)
+    {
+        state.initialised = true;
+        LARGE_INTEGER frequency = {};
+        if (clock.queryFrequency(&frequency) && frequency.QuadPart != 0)
+        {
+            state.counterAvailable = true;
+            state.ticksPerSecond = frequency.QuadPart;
+        }
+    }
+    return state.counterAvailable ? QueryCounterTimer(command) : QueryMillisecondTimer(command);
+}
+
+void InstallTimerClock(const TimerClock& newClock)
+{
+    clock = newClock;
+    state = TimerState();
+}

@@ -1,0 +1,31 @@
+// The process-wide frame timer, in float seconds.
+//
+// Application time starts at the first Resume, stops at Freeze and goes on at
+// the next Resume without counting the frozen interval. The high-resolution
+// counter is used when the system has one, the millisecond clock otherwise.
+#pragma once
+
+#include <windows.h>
+
+enum TimerCommand
+{
+    Rebase = 0,       // application time restarts at 0 and runs
+    Resume = 1,       // a frozen timer runs again
+    Freeze = 2,       // application time stops
+    StepTenth = 3,    // the stop time moves 0.1 second forward
+    ClockSeconds = 4, // the clock's reading, never frozen
+    AppSeconds = 5,   // application time
+    DeltaSeconds = 6, // seconds since the previous DeltaSeconds
+};
+
+float QueryTimer(TimerCommand command);
+
+// Where the timer reads the time. Tests install their own clock; installing a
+// clock also returns the timer to its state at process start.
+struct TimerClock
+{
+    BOOL(WINAPI* queryFrequency)(LARGE_INTEGER* frequency);
+    BOOL(WINAPI* queryCounter)(LARGE_INTEGER* counter);
+    DWORD(WINAPI* milliseconds)();
+};
+void InstallTimerClock(const TimerClock& clock);
