@@ -1,0 +1,117 @@
+// The complete table of message texts and the two closing paragraphs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "shell/AppResults.h"
+#include "shell/ErrorMessages.h"
+
+#include <d3d9.h>
+
+namespace
+{
+struct TextCase
+{
+    HRESULT code;
+    const char* text;
+};
+
+const char kGeneric[] = "Generic application error. Enable\ndebug output for detailed information.";
+
+const TextCase kTextCases[] = {
+    {static_cast<HRESULT>(0x82000001),
+     "Could not initialize Direct3D. You may\nwant to check that the latest version of\nDirectX "
+     "is correctly installed on your\nsystem.  Also make sure that this program\nwas compiled "
+     "with header files that match\nthe installed DirectX DLLs."},
+    {static_cast<HRESULT>(0x82000003), "Could not find any compatible Direct3D\ndevices."},
+    {static_cast<HRESULT>(0x82000004),
+     "This sample cannot run in a desktop\nwindow with the current display settings.\nPlease "
+     "change your desktop settings to a\n16- or 32-bit display mode and re-run this\nsample."},
+    {static_cast<HRESULT>(0x82000005), "No hardware-accelerated Direct3D devices\nwere found."},
+    {static_cast<HRESULT>(0x82000006),
+     "This sample requires functionality that is\nnot available on your Direct3D "
+     "hardware\naccelerator."},
+    {static_cast<HRESULT>(0x82000007),
+     "Your Direct3D hardware accelerator cannot\nrender into a window.\nPress F2 while the app "
+     "is running to see a\nlist of available devices and modes."},
+    {static_cast<HRESULT>(0x82000008),
+     "Your Direct3D hardware accelerator cannot\nrender into a window with the "
+     "current\ndesktop display settings.\nPress F2 while the app is running to see a\nlist of "
+     "available devices and modes."},
+    {static_cast<HRESULT>(0x82000009),
+     "This sample requires functionality that is\nnot available on your Direct3D "
+     "hardware\naccelerator with the current desktop display\nsettings.\nPress F2 while the "
+     "app is running to see a\nlist of available devices and modes."},
+    {static_cast<HRESULT>(0x8200000A),
+     "A D3D object has a non-zero reference\ncount (meaning things were not properly\ncleaned "
+     "up)."},
+    {static_cast<HRESULT>(0x8200000B), "Could not load required media."},
+    {static_cast<HRESULT>(0x80070002), "Could not load required media."},
+    {static_cast<HRESULT>(0x8200000C), "Could not reset the Direct3D device."},
+    {static_cast<HRESULT>(0x8200000D),
+     "Warning: Nothing will be rendered.\nThe reference rendering device was selected, but "
+     "your\ncomputer only has a reduced-functionality reference device\ninstalled.  Install "
+     "the DirectX SDK to get the full\nreference device.\n"},
+    {static_cast<HRESULT>(0x8007000E), "Not enough memory."},
+    {static_cast<HRESULT>(0x8876017C), "Not enough video memory."},
+    // Codes without a text of their own.
+    {static_cast<HRESULT>(0x82000002), kGeneric},
+    {static_cast<HRESULT>(0x82000000), kGeneric},
+    {E_FAIL, kGeneric},
+    {D3DERR_NOTAVAILABLE, kGeneric},
+    {D3DERR_DEVICELOST, kGeneric},
+    {S_OK, kGeneric},
+};
+
+class ErrorText : public testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P(ErrorText, IsTheFixedTextOfTheCode)
+{
+    EXPECT_STREQ(ErrorMessageText(GetParam().code), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ErrorText, testing::ValuesIn(kTextCases));
+
+TEST(ErrorCodes, HaveTheirFixedValues)
+{
+    EXPECT_EQ(APP_E_DIRECT3D_UNAVAILABLE, static_cast<HRESULT>(0x82000001));
+    EXPECT_EQ(APP_E_NO_USABLE_DEVICE, static_cast<HRESULT>(0x82000003));
+    EXPECT_EQ(APP_E_DESKTOP_MODE_UNSUITABLE, static_cast<HRESULT>(0x82000004));
+    EXPECT_EQ(APP_E_NO_ACCELERATOR, static_cast<HRESULT>(0x82000005));
+    EXPECT_EQ(APP_E_ACCELERATOR_LACKS_FEATURES, static_cast<HRESULT>(0x82000006));
+    EXPECT_EQ(APP_E_ACCELERATOR_NOT_WINDOWABLE, static_cast<HRESULT>(0x82000007));
+    EXPECT_EQ(APP_E_NOT_WINDOWABLE_IN_DESKTOP_MODE, static_cast<HRESULT>(0x82000008));
+    EXPECT_EQ(APP_E_LACKS_FEATURES_IN_DESKTOP_MODE, static_cast<HRESULT>(0x82000009));
+    EXPECT_EQ(APP_E_OBJECTS_LEAKED, static_cast<HRESULT>(0x8200000A));
+    EXPECT_EQ(APP_E_MEDIA_MISSING, static_cast<HRESULT>(0x8200000B));
+    EXPECT_EQ(APP_E_DEVICE_RESET_FAILED, static_cast<HRESULT>(0x8200000C));
+    EXPECT_EQ(APP_E_REFERENCE_RENDERS_NOTHING, static_cast<HRESULT>(0x8200000D));
+    // All of them are failures.
+    EXPECT_TRUE(FAILED(APP_E_DIRECT3D_UNAVAILABLE));
+    EXPECT_TRUE(FAILED(APP_E_REFERENCE_RENDERS_NOTHING));
+}
+
+TEST(ErrorText, FatalSuffixIsTheExitLine)
+{
+    EXPECT_STREQ(kFatalSuffix, "\n\nThis sample will now exit.");
+}
+
+TEST(ErrorText, FallbackSuffixIsTheReferenceParagraph)
+{
+    EXPECT_STREQ(kReferenceFallbackSuffix,
+                 "\n\nSwitching to the reference rasterizer,\na software device that implements "
+                 "the entire\nDirect3D feature set, but runs very slowly.");
+}
+
+TEST(ErrorText, EveryTextFitsWithTheLongerSuffix)
+{
+    const size_t longest = std::strlen(kReferenceFallbackSuffix) > std::strlen(kFatalSuffix)
+                               ? std::strlen(kReferenceFallbackSuffix)
+                               : std::strlen(kFatalSuffix);
+    for (const TextCase& entry : kTextCases)
+        EXPECT_LT(std::strlen(ErrorMessageText(entry.code)) + longest,
+                  static_cast<size_t>(kErrorMessageSize));
+}
+} // namespace
