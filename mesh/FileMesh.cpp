@@ -1,0 +1,163 @@
+#include "mesh/FileMesh.h"
+
+#include "util/MediaSearch.h"
+
+#include <new>
+
+namespace
+{
+const DWORD kFullOptimization =
+    D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE;
+// Without the vertex-cache order, which some D3DX builds (Wine's) do not
+// implement; the order is an optimisation, not a reason to fail the load.
+const DWORD kBasicOptimization = D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT;
+
+template <typename T> void ReleaseAndNull(T*& object)
+{
+    if (object)
+    {
+        object->Release();
+        object = nullptr;
+    }
+}
+} // namespace
+
+CFileMesh::CFileMesh(const char* meshName)
+    : sourceMesh(nullptr), drawMesh(nullptr), materialCount(0), materials(nullptr),
+      textures(nullptr)
+{
+    name[0] = '\0';
+    CopyBoundedString(name, meshName, kNameSize);
+    name[kNameSize - 1] = '\0';
+}
+
+CFileMesh::~CFileMesh()
+{
+    Unload();
+}
+
+HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
+{
+    char strPath[MAX_PATH] = "";
+    LocateMediaFile(strPath, MAX_PATH, fileName);
+
+    ID3DXBuffer* adjacency = nullptr;
+    ID3DXBuffer* materialBuffer = nullptr;
+    HRESULT hr = D3DXLoadMeshFromXA(strPath, D3DXMESH_SYSTEMMEM, device, &adjacency,
+                                    &materialBuffer, nullptr, &materialCount, &sourceMesh);
+    if (FAILED(hr))
+        return hr;
+
+    const DWORD* adjacencyIn =
+        adjacency ? static_cast<const DWORD*>(adjacency->GetBufferPointer()) : nullptr;
+    hr = sourceMesh->OptimizeInplace(kFullOptimization, adjacencyIn, nullptr, nullptr, nullptr);
+    if (hr == E_NOTIMPL)
+        hr =
+            sourceMesh->OptimizeInplace(kBasicOptimization, adjacencyIn, nullptr, nullptr, nullptr);
+    if (FAILED(hr))
+    {
+        ReleaseAndNull(adjacency);
+        ReleaseAndNull(materialBuffer);
+        return hr;
+    }
+
+    hr = S_OK;
+    if (materialBuffer && materialCount > 0)
+    {
+        materials = new (std::nothrow) D3DMATERIAL9[materialCount];
+        if (materials)
+            textures = new (std::nothrow) IDirect3DTexture9*[materialCount];
+        if (!materials || !textures)
+            hr = E_OUTOFMEMORY;
+        else
+        {
+            const D3DXMATERIAL* fileMaterials =
+                static_cast<const D3DXMATERIAL*>(materialBuffer->GetBufferPointer());
+            for (DWORD i = 0; i < materialCount; ++i)
+            {
+                materials[i] = fileMaterials[i].MatD3D;
+                textures[i] = nullptr;
+                if (!fileMaterials[i].pTextureFilename)
+                    continue;
+                char strTextureTemp[MAX_PATH] = "";
+                char strTexture[MAX_PATH] = "";
+                CopyBoundedString(strTextureTemp, fileMaterials[i].pTextureFilename, MAX_PATH);
+                LocateMediaFile(strTexture, MAX_PATH, strTextureTemp);
+                if (FAILED(D3DXCreateTextureFromFileA(device, strTexture, &textures[i])))
+                    textures[i] = nullptr;
+            }
+        }
+    }
+
+    ReleaseAndNull(adjacency);
+    ReleaseAndNull(materialBuffer);
+    return hr;
+}
+
+HRESULT CFileMesh::CreateDrawMesh(IDirect3DDevice9* device)
+{
+    if (!sourceMesh)
+        return E_FAIL;
+    if (FAILED(sourceMesh->CloneMeshFVF(0, sourceMesh->GetFVF(), device, &drawMesh)))
+    {
+        drawMesh = nullptr;
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT CFileMesh::ReleaseDrawMesh()
+{
+    ReleaseAndNull(drawMesh);
+    return S_OK;
+}
+
+HRESULT CFileMesh::Unload()
+{
+    ReleaseDrawMesh();
+    if (textures)
+    {
+        for (DWORD i = 0; i < materialCount; ++i)
+            ReleaseAndNull(textures[i]);
+        delete[] textures;
+        textures = nullptr;
+    }
+    delete[] materials;
+    materials = nullptr;
+    ReleaseAndNull(sourceMesh);
+    materialCount = 0;
+    return S_OK;
+}
+
+HRESULT CFileMesh::Draw(IDirect3DDevice9* device, bool drawOpaque, bool drawTranslucent)
+{
+    if (!drawMesh)
+        return E_FAIL;
+    // A load that failed after the mesh was read leaves a count without
+    // arrays; there is nothing to draw the subsets with then.
+    const DWORD subsets = (materials && textures) ? materialCount : 0;
+
+    if (drawOpaque)
+    {
+        for (DWORD i = 0; i < subsets; ++i)
+        {
+            if (materials[i].Diffuse.a < 1.0f)
+                continue;
+            device->SetMaterial(&materials[i]);
+            device->SetTexture(0, textures[i]);
+            drawMesh->DrawSubset(i);
+        }
+    }
+    if (drawTranslucent)
+    {
+        for (DWORD i = 0; i < subsets; ++i)
+        {
+            if (materials[i].Diffuse.a == 1.0f)
+                continue;
+            device->SetMaterial(&materials[i]);
+            device->SetTexture(0, textures[i]);
+            drawMesh->DrawSubset(i);
+        }
+    }
+    return S_OK;
+}

@@ -1,0 +1,40 @@
+// A mesh read from an X file with the materials and textures it names.
+//
+// The source mesh is loaded into system memory once per device and kept
+// across resets; the draw mesh is a default-pool clone made after each device
+// creation or reset and dropped before each reset. Subset i uses material i
+// and texture i. Draw runs an opaque pass (diffuse alpha 1.0 or more) and a
+// translucent pass (diffuse alpha other than 1.0); an alpha above 1.0 is
+// drawn by both. Whoever replaces drawMesh releases the old one first and
+// hands its own reference to the object.
+#pragma once
+
+#include <d3d9.h>
+#include <d3dx9.h>
+
+class CFileMesh
+{
+public:
+    explicit CFileMesh(const char* meshName);
+    virtual ~CFileMesh();
+    CFileMesh(const CFileMesh&) = delete;
+    CFileMesh& operator=(const CFileMesh&) = delete;
+
+    HRESULT Load(IDirect3DDevice9* device, const char* fileName);
+    HRESULT CreateDrawMesh(IDirect3DDevice9* device);
+    HRESULT ReleaseDrawMesh();
+    HRESULT Unload();
+    HRESULT Draw(IDirect3DDevice9* device, bool drawOpaque, bool drawTranslucent);
+
+    // No reference is added.
+    ID3DXMesh* SourceMesh() const { return sourceMesh; }
+
+    static const int kNameSize = 512;
+
+    char name[kNameSize];
+    ID3DXMesh* sourceMesh;
+    ID3DXMesh* drawMesh;
+    DWORD materialCount;
+    D3DMATERIAL9* materials;
+    IDirect3DTexture9** textures;
+};
