@@ -1,56 +1,44 @@
-// Parallax Teapot: until the application shell exists, the program only opens
-// its window and runs a message loop.
+// Parallax Teapot. Until the scene arrives, the application clears the back
+// buffer to the scene's colour on top of the full shell.
 #include <windows.h>
+#include <commctrl.h>
 
-#include "resources/resource.h"
+#include "shell/GraphicsApp.h"
 
 namespace
 {
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message)
-    {
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDM_EXIT)
-            SendMessageA(window, WM_CLOSE, 0, 0);
-        return 0;
-    case WM_CLOSE:
-        DestroyWindow(window);
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
+constexpr D3DCOLOR kClearColor = 0x000060C0;
 } // namespace
+
+class CParallaxApp : public CGraphicsApp
+{
+public:
+    CParallaxApp()
+    {
+        caption = "main";
+        initialClientWidth = 512;
+        initialClientHeight = 512;
+        enumerator.wantsDepthBuffer = true;
+        fullscreenCursor = false;
+        preferFullscreen = false;
+    }
+
+    HRESULT RenderFrame() override
+    {
+        if (FAILED(renderDevice->BeginScene()))
+            return S_OK;
+        renderDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColor, 1.0f, 0);
+        renderDevice->EndScene();
+        return S_OK;
+    }
+};
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_MAIN_ICON));
-    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    windowClass.lpszClassName = "D3D Window";
-    RegisterClassA(&windowClass);
-
-    RECT frame = {0, 0, 512, 512};
-    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW | WS_VISIBLE, TRUE);
-    HWND window = CreateWindowExA(0, "D3D Window", "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                                  frame.bottom - frame.top, nullptr,
-                                  LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MAIN_MENU)), instance,
-                                  nullptr);
-    HACCEL accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_MAIN_ACCEL));
-
-    MSG message = {};
-    while (GetMessageA(&message, nullptr, 0, 0) > 0)
-    {
-        if (!accelerators || !TranslateAcceleratorA(window, accelerators, &message))
-        {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
-    return static_cast<int>(message.wParam);
+    CParallaxApp app;
+    InitCommonControls();
+    int result = 0;
+    if (SUCCEEDED(app.Create(instance)))
+        result = app.Run();
+    return result;
 }

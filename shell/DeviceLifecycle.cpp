@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "devices/SettingsDialog.h"
 #include "shell/Timer.h"
 #include "util/DeviceCursor.h"
 #include "util/MediaSearch.h"
@@ -227,15 +228,19 @@ HRESULT CGraphicsApp::ResetDevice()
         return hr;
     }
     resourcesLive = true;
+    StepOnceWhileFrozen();
+    return S_OK;
+}
 
+void CGraphicsApp::StepOnceWhileFrozen()
+{
+    // The next frame runs UpdateFrame once although scene time stays frozen.
     if (!animate)
     {
-        // The next frame runs UpdateFrame once although scene time stays frozen.
         stepOnce = true;
         QueryTimer(Resume);
         QueryTimer(Freeze);
     }
-    return S_OK;
 }
 
 void CGraphicsApp::CloseDevice()
@@ -367,5 +372,48 @@ HRESULT CGraphicsApp::SwitchDisplayMode()
     if (inWindow)
         RestoreWindowPosition();
     Pause(false);
+    return S_OK;
+}
+
+HRESULT CGraphicsApp::ChangeDeviceFromDialog()
+{
+    if (!inWindow)
+    {
+        HRESULT switched = SwitchDisplayMode();
+        if (FAILED(switched))
+        {
+            ShowErrorMessage(APP_E_DEVICE_RESET_FAILED, Fatal);
+            return E_FAIL;
+        }
+        // No windowed settings to return to: the dialog cannot run over the
+        // fullscreen device, so nothing changes.
+        if (switched == S_FALSE)
+            return S_OK;
+    }
+
+    {
+        CSettingsDialog dialog(&enumerator, chosenSettings);
+        if (dialog.RunModal(mainWindow) != IDOK)
+            return S_OK;
+        // The dialog accepts OK even when the chosen half has no combination;
+        // such settings cannot make a device, so the current one stays.
+        if (!dialog.HasCompleteSettings())
+        {
+            ShowErrorMessage(APP_E_SETTINGS_INCOMPLETE, Notice);
+            return S_OK;
+        }
+        dialog.TakeSettings(chosenSettings);
+    }
+    inWindow = chosenSettings.windowed;
+
+    CloseDevice();
+    HRESULT hr = OpenDevice();
+    if (FAILED(hr))
+    {
+        hr = AsResetFailure(hr);
+        ReturnToWindowAfterFailure();
+        return ShowErrorMessage(hr, Fatal);
+    }
+    StepOnceWhileFrozen();
     return S_OK;
 }

@@ -118,6 +118,7 @@ private:
     void ApplyCursorSettings();
     void RestoreWindowPosition();
     void ReturnToWindowAfterFailure();
+    void StepOnceWhileFrozen();
     void CloseWindowAndQuit();
 };
 
