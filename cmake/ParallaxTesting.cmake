@@ -4,8 +4,10 @@
 # in the run folder; they share one screen and keyboard, so they run alone.
 include(GoogleTest)
 
+# PROPERTIES (optional) are extra ctest properties of every test case, for
+# example RESOURCE_LOCK for tests that share state outside the process.
 function(parallax_gtest kind name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
     set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${name}.work)
@@ -14,15 +16,15 @@ function(parallax_gtest kind name)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 120
         WORKING_DIRECTORY ${workdir}
-        PROPERTIES LABELS ${kind} TIMEOUT 120)
+        PROPERTIES LABELS ${kind} TIMEOUT 120 ${ARG_PROPERTIES})
 endfunction()
 
-# parallax_unit_test(name SOURCES ... LIBS ...): no display needed.
+# parallax_unit_test(name SOURCES ... LIBS ... [PROPERTIES ...]): no display needed.
 function(parallax_unit_test name)
     parallax_gtest(unit ${name} ${ARGN})
 endfunction()
 
-# parallax_device_test(name SOURCES ... LIBS ...): real Wine d3d9 in Xvfb.
+# parallax_device_test(name SOURCES ... LIBS ... [PROPERTIES ...]): real Wine d3d9 in Xvfb.
 function(parallax_device_test name)
     parallax_gtest(device ${name} ${ARGN})
 endfunction()
