@@ -92,12 +92,15 @@ UINT FakeDirect3D9::AddAdapter(const char* description, UINT width, UINT height,
 
 UINT FakeDirect3D9::AddWineLikeAdapter()
 {
-    const UINT ordinal = AddAdapter("Fake Wine adapter", 1024, 768, 60, D3DFMT_X8R8G8B8);
+    // As measured on Wine 8 in Xvfb at 1024x768x24: refresh rates read 0.
+    const UINT ordinal = AddAdapter("Fake Wine adapter", 1024, 768, 0, D3DFMT_X8R8G8B8);
     FakeAdapterScript& adapter = adapters[ordinal];
-    adapter.AddMode(1024, 768, 60, D3DFMT_X8R8G8B8);
-    adapter.AddMode(1024, 768, 60, D3DFMT_R5G6B5);
-    adapter.AddMode(1024, 768, 60, D3DFMT_X1R5G5B5);
-    for (D3DDEVTYPE type : {D3DDEVTYPE_HAL, D3DDEVTYPE_REF})
+    adapter.AddMode(1024, 768, 0, D3DFMT_X8R8G8B8);
+    adapter.AddMode(1024, 768, 0, D3DFMT_R5G6B5);
+    const D3DFORMAT displayFormats[] = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5};
+    const D3DFORMAT windowedBackBuffers[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A2R10G10B10,
+                                             D3DFMT_R5G6B5, D3DFMT_X1R5G5B5};
+    for (D3DDEVTYPE type : {D3DDEVTYPE_HAL, D3DDEVTYPE_SW, D3DDEVTYPE_REF})
     {
         FakeDeviceScript& device = adapter.Device(type);
         device.SetCaps(D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE,
@@ -106,14 +109,17 @@ UINT FakeDirect3D9::AddWineLikeAdapter()
         device.caps.PixelShaderVersion = D3DPS_VERSION(3, 0);
         device.caps.MaxTextureWidth = 16384;
         device.caps.MaxTextureHeight = 16384;
-        device.AcceptDeviceTypeBoth(D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8);
-        device.AcceptDeviceTypeBoth(D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8);
-        device.AcceptDeviceTypeBoth(D3DFMT_R5G6B5, D3DFMT_R5G6B5);
-        device.AcceptDeviceType(D3DFMT_X1R5G5B5, D3DFMT_X1R5G5B5, true);
+        for (D3DFORMAT display : displayFormats)
+            for (D3DFORMAT backBuffer : windowedBackBuffers)
+                device.AcceptDeviceType(display, backBuffer, true);
+        device.AcceptDeviceType(D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, false);
+        device.AcceptDeviceType(D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, false);
+        device.AcceptDeviceType(D3DFMT_R5G6B5, D3DFMT_R5G6B5, false);
         for (D3DFORMAT depth : {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8})
             device.AcceptDepthStencil(depth);
-        for (D3DFORMAT surface : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
-                                  D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8})
+        for (D3DFORMAT surface :
+             {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A2R10G10B10, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
+              D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8})
         {
             device.AcceptMultisample(surface, D3DMULTISAMPLE_NONE, 1);
             device.AcceptMultisample(surface, D3DMULTISAMPLE_NONMASKABLE, 1);

@@ -106,12 +106,13 @@ public:
                     D3DFORMAT desktopFormat);
     FakeAdapterScript& Adapter(UINT ordinal) { return adapters[ordinal]; }
 
-    // One adapter shaped like Wine 8's: desktop 1024x768 60 Hz X8R8G8B8,
-    // modes 1024x768 in X8R8G8B8 and R5G6B5 (and X1R5G5B5), a HAL and a REF
-    // device with hardware T&L, pure device, intervals IMMEDIATE and ONE;
-    // X8R8G8B8 (with A8R8G8B8 back buffers) and R5G6B5 windowed and
-    // fullscreen, X1R5G5B5 windowed only; D16, D24X8, D24S8; multisample
-    // NONE, NONMASKABLE and 4_SAMPLES.
+    // One adapter shaped like Wine 8's in a 1024x768x24 Xvfb: desktop
+    // 1024x768 (refresh 0) X8R8G8B8, modes 1024x768 in X8R8G8B8 and R5G6B5;
+    // HAL, SW and REF with hardware T&L, pure device, intervals IMMEDIATE and
+    // ONE; fullscreen X8R8G8B8 with A8R8G8B8 or X8R8G8B8 and R5G6B5 with
+    // R5G6B5 back buffers; windowed A8R8G8B8, X8R8G8B8, A2R10G10B10, R5G6B5
+    // and X1R5G5B5 back buffers on either; D16, D24X8, D24S8; multisample
+    // NONE, NONMASKABLE and 4_SAMPLES with one quality level.
     UINT AddWineLikeAdapter();
 
     ULONG ReferenceCount() const { return referenceCount; }

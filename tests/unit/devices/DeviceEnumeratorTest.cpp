@@ -691,22 +691,22 @@ TEST_F(Enumeration, CatalogueOfWineLikeAdapter)
     ASSERT_EQ(1u, enumerator.adapters->ItemCount());
     const AdapterRecord* adapter = AdapterAt(enumerator, 0);
     EXPECT_STREQ("Fake Wine adapter", adapter->identifier.Description);
-    EXPECT_EQ(3u, adapter->displayModes->ItemCount());
-    ASSERT_EQ(2u, adapter->devices->ItemCount());
+    EXPECT_EQ(2u, adapter->displayModes->ItemCount());
+    ASSERT_EQ(3u, adapter->devices->ItemCount());
     const D3DFORMAT X8 = D3DFMT_X8R8G8B8;
+    const D3DFORMAT A8 = D3DFMT_A8R8G8B8;
+    const D3DFORMAT A2 = D3DFMT_A2R10G10B10;
     const D3DFORMAT R5 = D3DFMT_R5G6B5;
     const D3DFORMAT X1 = D3DFMT_X1R5G5B5;
+    // The same 13 combinations the real one yields.
     const std::vector<Triple> expected = {
-        Triple(X8, D3DFMT_A8R8G8B8, false),
-        Triple(X8, D3DFMT_A8R8G8B8, true),
-        Triple(X8, X8, false),
-        Triple(X8, X8, true),
-        Triple(X1, X1, true),
-        Triple(R5, R5, false),
-        Triple(R5, R5, true),
+        Triple(X8, A8, false), Triple(X8, A8, true), Triple(X8, X8, false), Triple(X8, X8, true),
+        Triple(X8, A2, true),  Triple(X8, R5, true), Triple(X8, X1, true),  Triple(R5, A8, true),
+        Triple(R5, X8, true),  Triple(R5, A2, true), Triple(R5, R5, false), Triple(R5, R5, true),
+        Triple(R5, X1, true),
     };
-    EXPECT_EQ(expected, TriplesOf(DeviceAt(enumerator, 0, 0)));
-    EXPECT_EQ(expected, TriplesOf(DeviceAt(enumerator, 0, 1)));
+    for (UINT i = 0; i < 3; ++i)
+        EXPECT_EQ(expected, TriplesOf(DeviceAt(enumerator, 0, i)));
     const std::vector<D3DFORMAT> depth = {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8};
     EXPECT_EQ(depth, ValuesOf<D3DFORMAT>(CombinationAt(enumerator, 0, 0, 0)->depthStencilFormats));
 }
