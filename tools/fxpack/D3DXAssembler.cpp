@@ -1,0 +1,60 @@
+#include "tools/fxpack/D3DXAssembler.h"
+
+#include "tools/fxpack/FxFormat.h"
+
+#include <d3dx9.h>
+
+#include <cstring>
+
+static_assert(fxformat::kTypeInt == D3DXPT_INT && fxformat::kTypeFloat == D3DXPT_FLOAT &&
+                  fxformat::kTypeTexture == D3DXPT_TEXTURE &&
+                  fxformat::kTypeSampler == D3DXPT_SAMPLER &&
+                  fxformat::kTypePixelShader == D3DXPT_PIXELSHADER &&
+                  fxformat::kTypeVertexShader == D3DXPT_VERTEXSHADER,
+              "parameter types of the compiled format");
+static_assert(fxformat::kClassScalar == D3DXPC_SCALAR && fxformat::kClassVector == D3DXPC_VECTOR &&
+                  fxformat::kClassMatrixRows == D3DXPC_MATRIX_ROWS &&
+                  fxformat::kClassMatrixColumns == D3DXPC_MATRIX_COLUMNS &&
+                  fxformat::kClassObject == D3DXPC_OBJECT &&
+                  fxformat::kRegisterSetFloat4 == D3DXRS_FLOAT4,
+              "parameter classes of the compiled format");
+
+namespace
+{
+template <class T> void ReleaseAndNull(T*& object)
+{
+    if (object)
+    {
+        object->Release();
+        object = nullptr;
+    }
+}
+} // namespace
+
+bool CD3DXShaderAssembler::Assemble(const std::string& text, std::vector<uint32_t>& bytecode,
+                                    std::string& message)
+{
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    HRESULT hr = D3DXAssembleShader(text.c_str(), static_cast<UINT>(text.size()), nullptr, nullptr,
+                                    0, &code, &errors);
+    if (errors && errors->GetBufferSize() > 0)
+    {
+        const char* first = static_cast<const char*>(errors->GetBufferPointer());
+        message.assign(first, strnlen(first, errors->GetBufferSize()));
+    }
+    bool assembled =
+        SUCCEEDED(hr) && code && code->GetBufferSize() >= 4 && code->GetBufferSize() % 4 == 0;
+    if (assembled)
+    {
+        bytecode.resize(code->GetBufferSize() / 4);
+        std::memcpy(bytecode.data(), code->GetBufferPointer(), code->GetBufferSize());
+    }
+    else if (message.empty())
+    {
+        message = "the assembler failed without a message";
+    }
+    ReleaseAndNull(code);
+    ReleaseAndNull(errors);
+    return assembled;
+}

@@ -1,0 +1,47 @@
+// Tokens of the effect-file subset: names, numbers and single punctuation
+// characters, with their source line; // and /* */ comments are skipped.
+// The body of an asm { ... } block is not tokenised but handed over as text.
+#pragma once
+
+#include "tools/fxpack/FxSource.h"
+
+#include <string>
+
+enum class TokenKind
+{
+    End,
+    Name,
+    Number,
+    Punct
+};
+
+struct Token
+{
+    TokenKind kind = TokenKind::End;
+    std::string text;
+    int line = 1;
+};
+
+class CFxLexer
+{
+public:
+    explicit CFxLexer(const std::string& source) : text(source) {}
+
+    // The next token; false with an error for a character the subset has no use for.
+    bool Next(Token& token, SourceError& error);
+
+    // Called right after the '{' of an asm block: the text up to the closing
+    // '}', which is consumed. firstLine is the line the text starts on.
+    bool ReadShaderText(std::string& shader, int& firstLine, SourceError& error);
+
+    int Line() const { return line; }
+
+private:
+    bool SkipSpaceAndComments(SourceError& error);
+    char At(size_t offset) const { return pos + offset < text.size() ? text[pos + offset] : '\0'; }
+    bool AtEnd() const { return pos >= text.size(); }
+
+    const std::string& text;
+    size_t pos = 0;
+    int line = 1;
+};
