@@ -1,0 +1,44 @@
+// The relief of the teapot's surface and the textures drawn to match it.
+//
+// The relief is running-bond brickwork that tiles seamlessly in both
+// directions: kBricksAround bricks per image width, kBrickRows rows per image
+// height, mortar joints sunk to height 0, brick faces flat at height 255 with
+// bevelled edges. The normal map is derived from the stored 8-bit height map:
+// tangent-space normal n = normalize(-s * dh/du, -s * dh/dv, 1), stored as
+// RGB = n * 0.5 + 0.5, where +x runs along increasing u (image right) and +y
+// along increasing v (image down), s = kReliefDepthTexels. A flat texel is
+// (128, 128, 255).
+#pragma once
+
+#include "tools/mediagen/Image.h"
+
+const int kReliefWidth = 512;
+const int kReliefHeight = 256;
+const int kBrickWidth = 32;
+const int kBrickHeight = 16;
+const int kBricksAround = kReliefWidth / kBrickWidth;
+const int kBrickRows = kReliefHeight / kBrickHeight;
+
+// How deep the mortar lies below the brick faces, in texels: the slope scale
+// of the normal map.
+const double kReliefDepthTexels = 3.0;
+
+struct DecalPalette
+{
+    double brick[3];       // mean brick colour
+    double brickVariation; // relative spread between bricks
+    double mortar[3];
+    double grain; // texel-to-texel noise
+};
+
+// Grey height map, 255 high.
+CImage BuildHeightMap();
+
+// Normal map from the red channel of a height map, wrapping at the edges.
+CImage BuildNormalMap(const CImage& heightMap);
+
+// Colour texture of the same brickwork.
+CImage PaintDecal(const DecalPalette& palette);
+
+// Floor tiles for the ground.
+CImage PaintGround();
