@@ -42,7 +42,8 @@ STDMETHODIMP CCursorSurface::QueryInterface(REFIID riid, void** object)
 {
     if (!object)
         return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DSurface9)
+    if (riid == __uuidof(IUnknown) || riid == __uuidof(IDirect3DResource9) ||
+        riid == __uuidof(IDirect3DSurface9))
     {
         *object = static_cast<IDirect3DSurface9*>(this);
         AddRef();
@@ -103,7 +104,7 @@ STDMETHODIMP CCursorDevice::QueryInterface(REFIID riid, void** object)
 {
     if (!object)
         return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirect3DDevice9)
+    if (riid == __uuidof(IUnknown) || riid == __uuidof(IDirect3DDevice9))
     {
         *object = static_cast<IDirect3DDevice9*>(this);
         AddRef();

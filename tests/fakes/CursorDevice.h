@@ -9,7 +9,7 @@
 #include <d3d9.h>
 #include <vector>
 
-class CCursorSurface : public IDirect3DSurface9
+class CCursorSurface final : public IDirect3DSurface9
 {
 public:
     // Rows are kPitchPadding pixels wider than the image and one guard row
@@ -71,7 +71,7 @@ struct CursorImage
     std::vector<DWORD> pixels; // top row first
 };
 
-class CCursorDevice : public IDirect3DDevice9
+class CCursorDevice final : public IDirect3DDevice9
 {
 public:
     CCursorDevice() = default;

@@ -1,0 +1,184 @@
+// LocateMediaFile with real files in a scratch folder that is the current
+// directory: the full path first, then the final component alone. These cases
+// never reach the SDK media folder; those that do are in the registry tests.
+#include "util/MediaSearch.h"
+
+#include "tests/unit/util/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr int kPathSize = MAX_PATH;
+
+class MediaSearch : public testing::Test
+{
+protected:
+    std::string InFolder(const std::string& relative) const
+    {
+        return folder.Path() + "\\" + relative;
+    }
+
+    CScratchFolder folder;
+    char buffer[kPathSize] = "";
+};
+
+// Holds a file open without sharing, so that nobody else can read it.
+class CLockedFile
+{
+public:
+    explicit CLockedFile(const std::string& path)
+        : handle(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             0, nullptr))
+    {
+    }
+    ~CLockedFile()
+    {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
+    bool IsLocked() const { return handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle;
+};
+} // namespace
+
+TEST_F(MediaSearch, FindsBareNameInCurrentFolderAsFullPath)
+{
+    ASSERT_TRUE(folder.WriteFile("t-pot.x"));
+
+    EXPECT_EQ(LocateMediaFile(buffer, kPathSize, "t-pot.x"), S_OK);
+
+    EXPECT_EQ(std::string(buffer), InFolder("t-pot.x"));
+}
+
+TEST_F(MediaSearch, FindsRelativePathWithFoldersAsFullPath)
+{
+    ASSERT_TRUE(folder.WriteFile("textures\\stone\\wall.bmp"));
+
+    for (const char* name :
+         {"textures\\stone\\wall.bmp", "textures/stone/wall.bmp", ".\\textures\\.\\stone\\wall.bmp",
+          "textures\\..\\textures\\stone\\wall.bmp"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(LocateMediaFile(buffer, kPathSize, name), S_OK);
+        EXPECT_EQ(std::string(buffer), InFolder("textures\\stone\\wall.bmp"));
+    }
+}
+
+TEST_F(MediaSearch, FindsAbsoluteNameAsItStands)
+{
+    ASSERT_TRUE(folder.WriteFile("maps\\height.bmp"));
+    const std::string absolute = InFolder("maps\\height.bmp");
+
+    EXPECT_EQ(LocateMediaFile(buffer, kPathSize, absolute.c_str()), S_OK);
+
+    EXPECT_EQ(std::string(buffer), absolute);
+}
+
+TEST_F(MediaSearch, FullPathComesBeforeBareName)
+{
+    ASSERT_TRUE(folder.WriteFile("textures\\wood.bmp"));
+    ASSERT_TRUE(folder.WriteFile("wood.bmp"));
+
+    EXPECT_EQ(LocateMediaFile(buffer, kPathSize, "textures\\wood.bmp"), S_OK);
+
+    EXPECT_EQ(std::string(buffer), InFolder("textures\\wood.bmp"));
+}
+
+TEST_F(MediaSearch, FallsBackToFinalComponentInCurrentFolder)
+{
+    ASSERT_TRUE(folder.WriteFile("wood.bmp"));
+    const std::string elsewhere = InFolder("no such folder\\wood.bmp");
+
+    for (const char* name : {"missing\\wood.bmp", "a\\b\\c\\wood.bmp", "missing/wood.bmp",
+                             "..\\elsewhere\\wood.bmp", elsewhere.c_str()})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(LocateMediaFile(buffer, kPathSize, name), S_OK);
+        // The relative name, not a full path.
+        EXPECT_STREQ(buffer, "wood.bmp");
+    }
+}
+
+TEST_F(MediaSearch, FullPathMustFitTheBuffer)
+{
+    ASSERT_TRUE(folder.WriteFile("t-pot.x"));
+    const std::string full = InFolder("t-pot.x");
+    const int length = static_cast<int>(full.size());
+
+    EXPECT_EQ(LocateMediaFile(buffer, length, "t-pot.x"), E_FAIL);
+    EXPECT_EQ(LocateMediaFile(buffer, 1, "t-pot.x"), E_FAIL);
+
+    EXPECT_EQ(LocateMediaFile(buffer, length + 1, "t-pot.x"), S_OK);
+    EXPECT_EQ(std::string(buffer), full);
+}
+
+// The ANSI full-path call stops at MAX_PATH, so a larger buffer does not help.
+TEST_F(MediaSearch, OverlongNameFailsCleanly)
+{
+    const std::string overlong = "models\\" + std::string(300, 'n') + ".x";
+    char wide[1024];
+
+    EXPECT_EQ(LocateMediaFile(buffer, kPathSize, overlong.c_str()), E_FAIL);
+    EXPECT_LT(std::strlen(buffer), static_cast<size_t>(kPathSize));
+
+    EXPECT_EQ(LocateMediaFile(wide, sizeof(wide), overlong.c_str()), E_FAIL);
+    EXPECT_LT(std::strlen(wide), sizeof(wide));
+}
+
+TEST_F(MediaSearch, LockedFileCountsAsNotFound)
+{
+    ASSERT_TRUE(folder.WriteFile("maps\\height.bmp", "locked"));
+    ASSERT_TRUE(folder.WriteFile("height.bmp", "free"));
+    CLockedFile locked(InFolder("maps\\height.bmp"));
+    ASSERT_TRUE(locked.IsLocked());
+
+    EXPECT_EQ(LocateMediaFile(buffer, kPathSize, "maps\\height.bmp"), S_OK);
+
+    EXPECT_STREQ(buffer, "height.bmp");
+}
+
+TEST_F(MediaSearch, FileLockedAfterwardsIsFoundAgainOnceFree)
+{
+    ASSERT_TRUE(folder.WriteFile("maps\\height.bmp"));
+    ASSERT_TRUE(folder.WriteFile("height.bmp"));
+    {
+        CLockedFile locked(InFolder("maps\\height.bmp"));
+        ASSERT_EQ(LocateMediaFile(buffer, kPathSize, "maps\\height.bmp"), S_OK);
+        ASSERT_STREQ(buffer, "height.bmp");
+    }
+
+    EXPECT_EQ(LocateMediaFile(buffer, kPathSize, "maps\\height.bmp"), S_OK);
+
+    EXPECT_EQ(std::string(buffer), InFolder("maps\\height.bmp"));
+}
+
+TEST_F(MediaSearch, RejectsBadArgumentsBeforeWriting)
+{
+    ASSERT_TRUE(folder.WriteFile("t-pot.x"));
+    struct Case
+    {
+        bool nullBuffer;
+        const char* name;
+        int size;
+    };
+    const Case cases[] = {
+        {false, nullptr, kPathSize}, {true, "t-pot.x", kPathSize}, {false, "t-pot.x", 0},
+        {false, "t-pot.x", -1},      {false, "t-pot.x", INT_MIN},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.nullBuffer << ' ' << (c.name != nullptr) << ' ' << c.size);
+        std::memset(buffer, '#', sizeof(buffer));
+
+        EXPECT_EQ(LocateMediaFile(c.nullBuffer ? nullptr : buffer, c.size, c.name), E_INVALIDARG);
+
+        EXPECT_EQ(buffer[0], '#');
+    }
+}
