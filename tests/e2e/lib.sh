@@ -1,0 +1,398 @@
+# Shared helpers of the end-to-end scripts, sourced by each of them.
+#
+# A script is run by ctest as `bash script.sh RUN_DIR WINE_WRAPPER PREFIX`
+# on the test display (DISPLAY, Xvfb 1024x768x24 with openbox). It calls
+# e2e_init "$@", drives parallax.exe from the run folder with the helpers
+# below and ends with e2e_finish. Every wait is bounded; a failed check ends
+# the script with "FAIL: ..." and the program's log. The EXIT trap ends every
+# process the script started (they carry a marker in their environment), so
+# no run leaves a process behind. Logs and screenshots stay in
+# <name>.work/ in the working directory.
+
+set -euo pipefail
+
+# The clear colour of the scene, seen where nothing is drawn over it (the top
+# corners of the view). Set E2E_EXACT_CLEAR_COLOUR=0 to check only that the
+# client area is neither the class brush (white) nor black.
+E2E_CLEAR_COLOUR=${E2E_CLEAR_COLOUR:-0060C0}
+E2E_EXACT_CLEAR_COLOUR=${E2E_EXACT_CLEAR_COLOUR:-1}
+
+# Screen of the test display; the only fullscreen mode Wine offers.
+E2E_SCREEN_WIDTH=1024
+E2E_SCREEN_HEIGHT=768
+
+# The lines of Wine's debug output the checks read: device creation, resets
+# with the parameters wined3d applies, presents, window creation, errors and
+# the program's own debugger output.
+E2E_LOG_FILTER='d3d9_CreateDevice|d3d9_device_Reset|d3d9_device_Present|wined3d_device_reset (backbuffer_width|backbuffer_height|windowed) |WIN_CreateWindowEx|:err:|OutputDebugString'
+# Channels for the checks of resets; without +d3d Wine does not log the
+# back-buffer size.
+E2E_DEBUG_FRAMES='-all,err+all,+debugstr,+d3d9'
+E2E_DEBUG_RESETS='-all,err+all,+debugstr,+d3d9,+d3d'
+
+e2e_note() {
+    echo "# $*"
+}
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    if [ -n "${E2E_LOG:-}" ] && [ -f "$E2E_LOG" ]; then
+        echo "--- program log $E2E_LOG (without presents, last 40 lines):" >&2
+        grep -v 'd3d9_device_Present' "$E2E_LOG" | tail -n 40 >&2 || true
+        echo "--- presents logged: $(grep -c 'd3d9_device_Present' "$E2E_LOG" || true)" >&2
+    fi
+    exit 1
+}
+
+e2e_check() {
+    local description=$1
+    shift
+    if "$@"; then
+        e2e_note "ok: $description"
+    else
+        e2e_fail "$description"
+    fi
+}
+
+# e2e_init RUN_DIR WINE_WRAPPER PREFIX
+e2e_init() {
+    [ $# -ge 3 ] || { echo "usage: $0 RUN_DIR WINE_WRAPPER PREFIX" >&2; exit 2; }
+    E2E_RUN_DIR=$(cd "$1" && pwd)
+    E2E_WRAPPER=$2
+    E2E_PREFIX=$3
+    E2E_NAME=$(basename "$0" .sh)
+    E2E_WORK=$PWD/$E2E_NAME.work
+    E2E_PROGRAM=$E2E_RUN_DIR/parallax.exe
+    E2E_PROGRAM_PID=
+    E2E_LOG=
+    E2E_WINDOW=
+    E2E_STARTS=0
+    [ -n "${DISPLAY:-}" ] || { echo "FAIL: DISPLAY is not set" >&2; exit 1; }
+    [ -f "$E2E_PROGRAM" ] || { echo "FAIL: $E2E_PROGRAM does not exist" >&2; exit 1; }
+    rm -rf "$E2E_WORK"
+    mkdir -p "$E2E_WORK"
+    export WINEPREFIX=$E2E_PREFIX
+    # Every process this run starts inherits the marker; the leftover check and
+    # the clean-up find them by it and by nothing else.
+    E2E_MARK=$E2E_NAME-$$-$RANDOM$RANDOM
+    export PARALLAX_E2E_MARK=$E2E_MARK
+    trap e2e_cleanup EXIT
+    # Start on a fresh Wine server, not on one an earlier test still holds.
+    e2e_wait_wineserver_gone
+}
+
+# PIDs of the live processes started by this run (carrying the marker).
+e2e_marked_processes() {
+    local environ pid entries entry
+    for environ in /proc/[0-9]*/environ; do
+        pid=${environ#/proc/}
+        pid=${pid%/environ}
+        [ "$pid" = "$$" ] && continue
+        entries=()
+        mapfile -d '' entries 2>/dev/null <"$environ" || continue
+        for entry in "${entries[@]}"; do
+            if [ "$entry" = "PARALLAX_E2E_MARK=$E2E_MARK" ]; then
+                # Zombies hold no resources and vanish with their parent.
+                if [ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" != Z ]; then
+                    echo "$pid"
+                fi
+                break
+            fi
+        done
+    done
+}
+
+e2e_describe_processes() {
+    local pid
+    for pid in "$@"; do
+        echo "  $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null || true)"
+    done
+}
+
+e2e_wait_wineserver_gone() {
+    timeout 30 wineserver -w >/dev/null 2>&1 || true
+}
+
+e2e_cleanup() {
+    local status=$?
+    set +e
+    local leftovers
+    if [ -n "$E2E_PROGRAM_PID" ] && kill -0 "$E2E_PROGRAM_PID" 2>/dev/null; then
+        echo "# clean-up: the program is still running; ending it" >&2
+        timeout 10 wineserver -k >/dev/null 2>&1
+    fi
+    leftovers=$(e2e_marked_processes)
+    if [ -n "$leftovers" ]; then
+        echo "# clean-up: ending processes left by this run:" >&2
+        e2e_describe_processes $leftovers >&2
+        timeout 10 wineserver -k >/dev/null 2>&1
+        sleep 0.5
+        kill $(e2e_marked_processes) 2>/dev/null
+        sleep 0.5
+        kill -9 $(e2e_marked_processes) 2>/dev/null
+    fi
+    [ -n "$E2E_PROGRAM_PID" ] && wait "$E2E_PROGRAM_PID" 2>/dev/null
+    exit "$status"
+}
+
+# e2e_wait_until SECONDS DESCRIPTION COMMAND...: polls COMMAND every 0.1 s.
+e2e_wait_until() {
+    local seconds=$1 description=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            e2e_fail "timed out after ${seconds} s waiting for: $description"
+        fi
+        sleep 0.1
+    done
+}
+
+# e2e_start [WINEDEBUG]: starts parallax.exe in the background from the run
+# folder; its filtered debug output goes to E2E_LOG.
+e2e_start() {
+    local debug=${1:-$E2E_DEBUG_FRAMES}
+    E2E_STARTS=$((E2E_STARTS + 1))
+    E2E_LOG=$E2E_WORK/program-$E2E_STARTS.log
+    E2E_WINDOW=
+    : >"$E2E_LOG"
+    (
+        set +e +o pipefail
+        cd "$E2E_RUN_DIR"
+        WINEDEBUG=$debug "$E2E_WRAPPER" "$E2E_PREFIX" ./parallax.exe 2>&1 >/dev/null |
+            grep --line-buffered -aE "$E2E_LOG_FILTER" >"$E2E_LOG"
+        exit "${PIPESTATUS[0]}"
+    ) &
+    E2E_PROGRAM_PID=$!
+    e2e_note "started parallax.exe (WINEDEBUG=$debug), log $E2E_LOG"
+}
+
+e2e_program_running() {
+    [ -n "$E2E_PROGRAM_PID" ] && kill -0 "$E2E_PROGRAM_PID" 2>/dev/null
+}
+
+# The visible top-level X window of the program: title "main", class
+# "parallax.exe".
+e2e_find_window() {
+    local window
+    for window in $(xdotool search --onlyvisible --name '^main$' 2>/dev/null); do
+        if [ "$(xprop -id "$window" WM_CLASS 2>/dev/null)" = 'WM_CLASS(STRING) = "parallax.exe", "parallax.exe"' ]; then
+            echo "$window"
+            return
+        fi
+    done
+}
+
+e2e_window_shown() {
+    e2e_program_running || e2e_fail "parallax.exe ended before its window was shown"
+    E2E_WINDOW=$(e2e_find_window)
+    [ -n "$E2E_WINDOW" ]
+}
+
+# e2e_wait_window [SECONDS]: sets E2E_WINDOW.
+e2e_wait_window() {
+    e2e_wait_until "${1:-30}" "the window titled \"main\"" e2e_window_shown
+}
+
+# The client area of a top-level Wine window is its child X window, the one
+# Direct3D presents into; without one (before the device exists) the whole
+# X window.
+e2e_client_window() {
+    local child
+    child=$(xwininfo -children -id "$E2E_WINDOW" 2>/dev/null | awk '/^ +0x[0-9a-f]+ /{print $1; exit}')
+    echo "${child:-$E2E_WINDOW}"
+}
+
+# e2e_geometry WINDOW: "X Y WIDTH HEIGHT" on the screen.
+e2e_geometry() {
+    xwininfo -id "$1" 2>/dev/null | awk '
+        /Absolute upper-left X/ {x = $NF}
+        /Absolute upper-left Y/ {y = $NF}
+        /^ +Width:/ {w = $NF}
+        /^ +Height:/ {h = $NF}
+        END {print x, y, w, h}'
+}
+
+e2e_client_geometry() {
+    e2e_geometry "$(e2e_client_window)"
+}
+
+# The outer frame openbox draws around the window (title bar included).
+e2e_frame_geometry() {
+    local parent
+    parent=$(xwininfo -tree -id "$E2E_WINDOW" | awk '/Parent window id/{print $4}')
+    e2e_geometry "$parent"
+}
+
+e2e_focus() {
+    timeout 5 xdotool windowfocus --sync "$E2E_WINDOW" >/dev/null 2>&1 ||
+        e2e_fail "could not focus window $E2E_WINDOW"
+}
+
+# e2e_press KEY [MODIFIER...]: the key held for a frame with its modifiers,
+# into the focused window.
+e2e_press() {
+    local key=$1 modifier
+    shift
+    e2e_focus
+    for modifier in "$@"; do xdotool keydown "$modifier"; done
+    xdotool keydown "$key"
+    sleep 0.1
+    xdotool keyup "$key"
+    for modifier in "$@"; do xdotool keyup "$modifier"; done
+}
+
+# e2e_click_window X Y: a left click at X, Y of the program's X window (its
+# top left is the menu bar while windowed).
+e2e_click_window() {
+    e2e_focus
+    xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" sleep 0.1 click 1
+}
+
+# A visible window of the program other than the main window: an open popup
+# menu. Sets E2E_POPUP.
+e2e_popup_shown() {
+    local window
+    E2E_POPUP=
+    for window in $(xdotool search --onlyvisible --class '^parallax\.exe$' 2>/dev/null); do
+        [ "$window" = "$E2E_WINDOW" ] && continue
+        E2E_POPUP=$window
+        return 0
+    done
+    return 1
+}
+
+e2e_wait_popup() {
+    e2e_wait_until 10 "a popup menu of the program" e2e_popup_shown
+}
+
+# Alt+Enter; a key between Return and the release of Alt keeps Wine from
+# opening the menu bar when Alt is released.
+e2e_alt_enter() {
+    e2e_focus
+    xdotool keydown alt key Return key shift keyup alt
+}
+
+# e2e_screenshot NAME: a capture of the whole screen into the work folder;
+# prints its path.
+e2e_screenshot() {
+    local file=$E2E_WORK/$1.png
+    timeout 20 import -window root "$file" || e2e_fail "screen capture failed"
+    echo "$file"
+}
+
+# e2e_pixel FILE X Y: the colour at screen position X, Y as RRGGBB.
+e2e_pixel() {
+    convert "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6
+}
+
+# e2e_scene_colour_at FILE X Y: the pixel shows the scene: not the class
+# brush, not black, and the clear colour where exact checking is on.
+e2e_scene_colour_at() {
+    local colour
+    colour=$(e2e_pixel "$1" "$2" "$3")
+    case "$colour" in
+    FFFFFF | 000000 | "") return 1 ;;
+    esac
+    [ "$E2E_EXACT_CLEAR_COLOUR" != 1 ] || [ "$colour" = "$E2E_CLEAR_COLOUR" ]
+}
+
+# e2e_scene_shown X Y WIDTH HEIGHT: a fresh capture shows the scene in both
+# top corners of that screen rectangle.
+e2e_scene_shown() {
+    local x=$1 y=$2 width=$3 height=$4 file
+    file=$(e2e_screenshot scene)
+    e2e_scene_colour_at "$file" $((x + 2)) $((y + 2)) &&
+        e2e_scene_colour_at "$file" $((x + width - 3)) $((y + 2))
+}
+
+# Colours of the two probe points of e2e_scene_shown in the last capture.
+e2e_scene_probe_colours() {
+    local x=$1 y=$2 width=$3
+    echo "$(e2e_pixel "$E2E_WORK/scene.png" $((x + 2)) $((y + 2))) $(e2e_pixel "$E2E_WORK/scene.png" $((x + width - 3)) $((y + 2)))"
+}
+
+# e2e_wait_scene [SECONDS]: the client area shows frames.
+e2e_wait_scene() {
+    local geometry
+    geometry=$(e2e_client_geometry)
+    # shellcheck disable=SC2086
+    if ! e2e_wait_until_quiet "${1:-20}" e2e_scene_shown $geometry; then
+        e2e_fail "client area $geometry does not show the scene (probe colours $(e2e_scene_probe_colours $geometry), expected ${E2E_CLEAR_COLOUR} exact=${E2E_EXACT_CLEAR_COLOUR}); see $E2E_WORK/scene.png"
+    fi
+}
+
+# Like e2e_wait_until, but returns 1 on time-out instead of failing.
+e2e_wait_until_quiet() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
+
+# e2e_count PATTERN: lines of the log matching the extended regex.
+e2e_count() {
+    grep -cE "$1" "$E2E_LOG" || true
+}
+
+e2e_presents() {
+    e2e_count 'd3d9_device_Present'
+}
+
+e2e_resets() {
+    e2e_count 'd3d9_device_Reset'
+}
+
+e2e_count_above() {
+    [ "$(e2e_count "$1")" -gt "$2" ]
+}
+
+# e2e_wait_presents_after N [SECONDS]: more than N presents logged.
+e2e_wait_presents_after() {
+    e2e_wait_until "${2:-20}" "presents beyond $1" e2e_count_above 'd3d9_device_Present' "$1"
+}
+
+# The last value wined3d logged for a reset parameter (backbuffer_width, ...).
+e2e_last_reset_value() {
+    grep -aE "wined3d_device_reset $1 " "$E2E_LOG" | tail -n1 | awk '{print $NF}'
+}
+
+e2e_window_gone() {
+    [ -z "$(e2e_find_window)" ]
+}
+
+e2e_program_ended() {
+    ! e2e_program_running
+}
+
+# e2e_wait_exit [SECONDS]: waits for the program to end; sets E2E_EXIT_CODE.
+e2e_wait_exit() {
+    e2e_wait_until "${1:-20}" "parallax.exe to end" e2e_program_ended
+    E2E_EXIT_CODE=0
+    wait "$E2E_PROGRAM_PID" || E2E_EXIT_CODE=$?
+    E2E_PROGRAM_PID=
+    e2e_note "parallax.exe ended with exit code $E2E_EXIT_CODE"
+}
+
+# After the program ended: the Wine server and its helper processes end too,
+# and nothing this run started is left.
+e2e_expect_nothing_left() {
+    local leftovers
+    e2e_wait_wineserver_gone
+    leftovers=$(e2e_marked_processes)
+    if [ -n "$leftovers" ]; then
+        echo "processes left behind:" >&2
+        e2e_describe_processes $leftovers >&2
+        e2e_fail "processes of the run are left behind"
+    fi
+    e2e_note "ok: no process of the run is left"
+}
+
+e2e_finish() {
+    e2e_program_running && e2e_fail "parallax.exe is still running at the end"
+    e2e_expect_nothing_left
+    echo "PASS: $E2E_NAME"
+}
