@@ -4,17 +4,14 @@
 #include "util/DeviceCursor.h"
 
 #include "tests/fakes/CursorDevice.h"
+#include "tests/unit/util/TestCursor.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 namespace
 {
-using PixelRule = std::function<bool(UINT x, UINT y)>;
-using ColourRule = std::function<DWORD(UINT x, UINT y)>;
-
 // The mark stamped into the top-left corner, top row first.
 const char* const kWatermark[] = {
     "XX..XX..XX..", "X.X...X.X.X.", "X.X..X..X.X.", "X.X...X.X.X.", "XX..XX..XX..",
@@ -26,75 +23,6 @@ bool InWatermark(UINT x, UINT y)
 {
     return x < kWatermarkWidth && y < kWatermarkHeight && kWatermark[y][x] == 'X';
 }
-
-// Rows of a monochrome device-dependent bitmap, top row first, each padded to
-// 16 bits.
-std::vector<BYTE> MonochromeBits(UINT width, UINT height, const PixelRule& bit)
-{
-    const UINT rowBytes = (width + 15) / 16 * 2;
-    std::vector<BYTE> bits(static_cast<size_t>(rowBytes) * height, 0);
-    for (UINT y = 0; y < height; ++y)
-        for (UINT x = 0; x < width; ++x)
-            if (bit(x, y))
-                bits[y * rowBytes + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
-    return bits;
-}
-
-// A GDI cursor built from its bitmaps; the cursor owns copies, so the bitmaps
-// are deleted at once.
-class CCursor
-{
-public:
-    ~CCursor()
-    {
-        if (handle)
-            DestroyCursor(handle);
-    }
-
-    // Black-and-white: one mask bitmap of twice the height, AND half on top.
-    void MakeMonochrome(UINT width, UINT height, UINT hotX, UINT hotY, const PixelRule& andBit,
-                        const PixelRule& xorBit)
-    {
-        std::vector<BYTE> bits = MonochromeBits(
-            width, height * 2,
-            [&](UINT x, UINT y) { return y < height ? andBit(x, y) : xorBit(x, y - height); });
-        HBITMAP mask =
-            CreateBitmap(static_cast<int>(width), static_cast<int>(height * 2), 1, 1, bits.data());
-        Make(hotX, hotY, mask, nullptr);
-    }
-
-    void MakeColour(UINT width, UINT height, UINT hotX, UINT hotY, const PixelRule& andBit,
-                    const ColourRule& colour)
-    {
-        std::vector<BYTE> maskBits = MonochromeBits(width, height, andBit);
-        std::vector<DWORD> colourBits(static_cast<size_t>(width) * height);
-        for (UINT y = 0; y < height; ++y)
-            for (UINT x = 0; x < width; ++x)
-                colourBits[y * width + x] = colour(x, y);
-        HBITMAP mask =
-            CreateBitmap(static_cast<int>(width), static_cast<int>(height), 1, 1, maskBits.data());
-        HBITMAP image = CreateBitmap(static_cast<int>(width), static_cast<int>(height), 1, 32,
-                                     colourBits.data());
-        Make(hotX, hotY, mask, image);
-    }
-
-    HCURSOR handle = nullptr;
-
-private:
-    void Make(UINT hotX, UINT hotY, HBITMAP mask, HBITMAP colour)
-    {
-        ICONINFO info = {};
-        info.fIcon = FALSE;
-        info.xHotspot = hotX;
-        info.yHotspot = hotY;
-        info.hbmMask = mask;
-        info.hbmColor = colour;
-        handle = CreateIconIndirect(&info);
-        DeleteObject(mask);
-        if (colour)
-            DeleteObject(colour);
-    }
-};
 
 // Patterns that differ from row to row and column to column, so that a
 // flipped or shifted image does not match.
@@ -160,7 +88,7 @@ bool Always(UINT, UINT)
 
 TEST(DeviceCursor, MonochromeMaskOfDoubleHeightGivesSquareCursor)
 {
-    CCursor cursor;
+    CTestCursor cursor;
     cursor.MakeMonochrome(32, 32, 3, 4, AndPattern, XorPattern);
     ASSERT_NE(cursor.handle, nullptr);
     CCursorDevice device;
@@ -197,7 +125,7 @@ TEST(DeviceCursor, CursorFromCreateCursorKeepsItsPicture)
 
 TEST(DeviceCursor, ColourCursorKeepsColoursUnderItsMask)
 {
-    CCursor cursor;
+    CTestCursor cursor;
     cursor.MakeColour(32, 32, 0, 0, AndPattern, ColourPattern);
     ASSERT_NE(cursor.handle, nullptr);
     CCursorDevice device;
@@ -213,7 +141,7 @@ TEST(DeviceCursor, ColourCursorKeepsColoursUnderItsMask)
 
 TEST(DeviceCursor, ColourCursorNeedNotBeSquare)
 {
-    CCursor cursor;
+    CTestCursor cursor;
     cursor.MakeColour(16, 32, 0, 0, AndPattern, ColourPattern);
     CCursorDevice device;
 
@@ -240,7 +168,7 @@ TEST(DeviceCursor, WatermarkIsStampedOverAnyCursor)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        CCursor cursor;
+        CTestCursor cursor;
         cursor.MakeMonochrome(32, 32, 0, 0, c.andBit, c.xorBit);
         CCursorDevice device;
 
@@ -252,7 +180,7 @@ TEST(DeviceCursor, WatermarkIsStampedOverAnyCursor)
 
 TEST(DeviceCursor, WatermarkOverTransparentPixelsIsOpaqueMidGrey)
 {
-    CCursor cursor;
+    CTestCursor cursor;
     cursor.MakeMonochrome(32, 32, 0, 0, Always, Never);
     CCursorDevice device;
 
@@ -268,7 +196,7 @@ TEST(DeviceCursor, WatermarkOverTransparentPixelsIsOpaqueMidGrey)
 
 TEST(DeviceCursor, WatermarkOnColourCursorKeepsTheRestOfTheImage)
 {
-    CCursor cursor;
+    CTestCursor cursor;
     cursor.MakeColour(32, 32, 0, 0, AndPattern, ColourPattern);
     CCursorDevice device;
 
@@ -288,7 +216,7 @@ TEST(DeviceCursor, SmallCursorGetsOnlyThePartOfTheWatermarkInsideIt)
     for (const Size& size : sizes)
     {
         SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
-        CCursor cursor;
+        CTestCursor cursor;
         cursor.MakeMonochrome(size.width, size.height, 0, 0, Always, Never);
         ASSERT_NE(cursor.handle, nullptr);
         CCursorDevice device;
@@ -314,9 +242,9 @@ TEST(DeviceCursor, HotSpotReachesTheDeviceUnchanged)
     for (const HotSpot& hotSpot : hotSpots)
     {
         SCOPED_TRACE(testing::Message() << hotSpot.x << ", " << hotSpot.y);
-        CCursor monochrome;
+        CTestCursor monochrome;
         monochrome.MakeMonochrome(32, 32, hotSpot.x, hotSpot.y, AndPattern, XorPattern);
-        CCursor colour;
+        CTestCursor colour;
         colour.MakeColour(32, 32, hotSpot.x, hotSpot.y, AndPattern, ColourPattern);
         for (HCURSOR handle : {monochrome.handle, colour.handle})
         {
@@ -351,7 +279,7 @@ TEST(DeviceCursor, SystemArrowCursorIsAccepted)
 
 TEST(DeviceCursor, UnreadableHandleFailsBeforeTouchingTheDevice)
 {
-    CCursor destroyed;
+    CTestCursor destroyed;
     destroyed.MakeMonochrome(32, 32, 0, 0, AndPattern, XorPattern);
     DestroyCursor(destroyed.handle);
     const HCURSOR stale = destroyed.handle;
@@ -368,7 +296,7 @@ TEST(DeviceCursor, UnreadableHandleFailsBeforeTouchingTheDevice)
 
 TEST(DeviceCursor, SurfaceCreationFailurePassesTheDeviceCode)
 {
-    CCursor cursor;
+    CTestCursor cursor;
     cursor.MakeColour(32, 32, 0, 0, AndPattern, ColourPattern);
     for (HRESULT code : {D3DERR_OUTOFVIDEOMEMORY, E_OUTOFMEMORY, D3DERR_INVALIDCALL})
     {
@@ -381,7 +309,7 @@ TEST(DeviceCursor, SurfaceCreationFailurePassesTheDeviceCode)
 
 TEST(DeviceCursor, FailedLockReturnsItsCodeAndLeavesTheCursorAlone)
 {
-    CCursor cursor;
+    CTestCursor cursor;
     cursor.MakeColour(32, 32, 0, 0, AndPattern, ColourPattern);
     for (HRESULT code : {D3DERR_INVALIDCALL, D3DERR_WASSTILLDRAWING})
     {
@@ -408,7 +336,7 @@ TEST(DeviceCursor, DeviceVerdictOnTheCursorIsTheResult)
         {D3DERR_DEVICELOST, D3DERR_DEVICELOST},
         {E_FAIL, E_FAIL},
     };
-    CCursor cursor;
+    CTestCursor cursor;
     cursor.MakeMonochrome(32, 32, 0, 0, AndPattern, XorPattern);
     for (const Case& c : cases)
     {
@@ -423,7 +351,7 @@ TEST(DeviceCursor, DeviceVerdictOnTheCursorIsTheResult)
 
 TEST(DeviceCursor, SurfaceIsUnlockedWhenHandedOverAndReleasedAfterwards)
 {
-    CCursor cursor;
+    CTestCursor cursor;
     cursor.MakeColour(32, 32, 0, 0, AndPattern, ColourPattern);
     CCursorDevice device;
 
