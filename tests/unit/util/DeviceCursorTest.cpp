@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <vector>
 
 namespace
 {
+// Counts down the nothrow array allocations to refuse one; 0 refuses none.
+int refuseNothrowArrayAllocation = 0;
 // The mark stamped into the top-left corner, top row first.
 const char* const kWatermark[] = {
     "XX..XX..XX..", "X.X...X.X.X.", "X.X..X..X.X.", "X.X...X.X.X.", "XX..XX..XX..",
@@ -85,6 +88,23 @@ bool Always(UINT, UINT)
     return true;
 }
 } // namespace
+
+// The pixel arrays come from nothrow new[]; this replacement lets a test make
+// the n-th such allocation fail. Memory comes from the ordinary operator, so
+// the ordinary delete[] frees it.
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (refuseNothrowArrayAllocation > 0 && --refuseNothrowArrayAllocation == 0)
+        return nullptr;
+    try
+    {
+        return ::operator new[](size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
 
 TEST(DeviceCursor, MonochromeMaskOfDoubleHeightGivesSquareCursor)
 {
@@ -360,4 +380,40 @@ TEST(DeviceCursor, SurfaceIsUnlockedWhenHandedOverAndReleasedAfterwards)
     EXPECT_FALSE(device.cursor.surfaceLocked);
     EXPECT_FALSE(device.lastSurface->IsLocked());
     EXPECT_EQ(device.lastSurface->References(), 1u);
+}
+
+TEST(DeviceCursor, FailedAllocationIsOutOfMemory)
+{
+    struct Case
+    {
+        const char* what;
+        bool colour;
+        int refused; // which pixel array is refused: 1 the mask, 2 the colour
+    };
+    const Case cases[] = {
+        {"mask of a monochrome cursor", false, 1},
+        {"mask of a colour cursor", true, 1},
+        {"colour of a colour cursor", true, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTestCursor cursor;
+        if (c.colour)
+            cursor.MakeColour(32, 32, 0, 0, AndPattern, ColourPattern);
+        else
+            cursor.MakeMonochrome(32, 32, 0, 0, AndPattern, XorPattern);
+        CCursorDevice device;
+
+        refuseNothrowArrayAllocation = c.refused;
+        const HRESULT result = BuildDeviceCursor(&device, cursor.handle, TRUE);
+        const int left = refuseNothrowArrayAllocation;
+        refuseNothrowArrayAllocation = 0;
+
+        EXPECT_EQ(left, 0) << "fewer allocations than expected";
+        EXPECT_EQ(result, E_OUTOFMEMORY);
+        EXPECT_EQ(device.cursorCalls, 0);
+        ASSERT_NE(device.lastSurface, nullptr);
+        EXPECT_EQ(device.lastSurface->References(), 1u) << "surface not released";
+    }
 }
