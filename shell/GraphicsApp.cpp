@@ -224,6 +224,10 @@ void CGraphicsApp::Pause(bool pause)
 void CGraphicsApp::CloseWindowAndQuit()
 {
     CloseDevice();
+    // A leak reported by CloseDevice is fatal, and its message has already run
+    // this whole sequence through a nested WM_CLOSE.
+    if (!mainWindow)
+        return;
     if (direct3d)
     {
         direct3d->Release();

@@ -1,0 +1,326 @@
+#include "tests/device/shell/ShellHarness.h"
+
+#include <algorithm>
+
+#include "shell/ErrorMessages.h"
+#include "shell/PlatformSeams.h"
+#include "shell/Timer.h"
+
+std::vector<RecordedBox> recordedBoxes;
+
+namespace
+{
+constexpr LONGLONG kTicksPerSecond = 1000000;
+LONGLONG clockTicks = 0;
+LONGLONG ticksPerReading = 0;
+std::vector<std::string>* boxLog = nullptr;
+FakeDirect3D9* direct3dToHandOut = nullptr;
+
+BOOL WINAPI FakeFrequency(LARGE_INTEGER* frequency)
+{
+    frequency->QuadPart = kTicksPerSecond;
+    return TRUE;
+}
+
+BOOL WINAPI FakeCounter(LARGE_INTEGER* counter)
+{
+    clockTicks += ticksPerReading;
+    counter->QuadPart = clockTicks;
+    return TRUE;
+}
+
+DWORD WINAPI FakeMilliseconds()
+{
+    return static_cast<DWORD>(clockTicks / 1000);
+}
+
+int WINAPI RecordMessageBox(HWND owner, LPCSTR text, LPCSTR title, UINT type)
+{
+    recordedBoxes.push_back({owner, text ? text : "", title ? title : "", type});
+    if (boxLog)
+        boxLog->push_back("MessageBox");
+    return IDOK;
+}
+
+IDirect3D9* WINAPI CreateFakeDirect3D(UINT)
+{
+    if (!direct3dToHandOut)
+        return nullptr;
+    direct3dToHandOut->AddRef();
+    return direct3dToHandOut;
+}
+
+const char* TypeName(D3DDEVTYPE type)
+{
+    switch (type)
+    {
+    case D3DDEVTYPE_HAL:
+        return "HAL";
+    case D3DDEVTYPE_REF:
+        return "REF";
+    case D3DDEVTYPE_SW:
+        return "SW";
+    default:
+        return "?";
+    }
+}
+
+void DrainMessages()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    {
+        if (message.message != WM_QUIT)
+            DispatchMessageA(&message);
+    }
+}
+} // namespace
+
+std::string TextWith(HRESULT code, const char* suffix)
+{
+    return std::string(ErrorMessageText(code)) + suffix;
+}
+
+// CRecordingApp --------------------------------------------------------------
+
+void CRecordingApp::FailHook(const std::string& hook, HRESULT code, int times)
+{
+    failures[hook] = {code, times};
+}
+
+HRESULT CRecordingApp::Record(const char* hook)
+{
+    log->push_back(hook);
+    auto failure = failures.find(hook);
+    if (failure == failures.end() || failure->second.remaining == 0)
+        return S_OK;
+    if (failure->second.remaining > 0)
+        --failure->second.remaining;
+    return failure->second.code;
+}
+
+HRESULT CRecordingApp::PrepareWindowForModeChange()
+{
+    Record("PrepareWindowForModeChange");
+    return CGraphicsApp::PrepareWindowForModeChange();
+}
+
+void CRecordingApp::UpdateFrameStats()
+{
+    log->push_back("UpdateFrameStats");
+    CGraphicsApp::UpdateFrameStats();
+}
+
+HRESULT CRecordingApp::ValidateDeviceCaps(const D3DCAPS9*, DWORD, D3DFORMAT)
+{
+    return Record("ValidateDeviceCaps");
+}
+
+HRESULT CRecordingApp::InitScene()
+{
+    return Record("InitScene");
+}
+HRESULT CRecordingApp::CreateDeviceResources()
+{
+    return Record("CreateDeviceResources");
+}
+HRESULT CRecordingApp::RestoreDeviceResources()
+{
+    return Record("RestoreDeviceResources");
+}
+HRESULT CRecordingApp::UpdateFrame()
+{
+    return Record("UpdateFrame");
+}
+HRESULT CRecordingApp::RenderFrame()
+{
+    return Record("RenderFrame");
+}
+HRESULT CRecordingApp::InvalidateDeviceResources()
+{
+    return Record("InvalidateDeviceResources");
+}
+HRESULT CRecordingApp::DestroyDeviceResources()
+{
+    return Record("DestroyDeviceResources");
+}
+HRESULT CRecordingApp::ShutdownScene()
+{
+    return Record("ShutdownScene");
+}
+
+void CRecordingApp::Pause(bool pause)
+{
+    log->push_back(pause ? "Pause(true)" : "Pause(false)");
+    CGraphicsApp::Pause(pause);
+}
+
+// ShellTest ------------------------------------------------------------------
+
+void ShellTest::SetUp()
+{
+    DrainMessages();
+    recordedBoxes.clear();
+    boxLog = &log;
+    ReplaceMessageBoxFunction(RecordMessageBox);
+    ResetFatalLatchForTesting();
+
+    clockTicks = 1000 * kTicksPerSecond;
+    ticksPerReading = 0;
+    InstallTimerClock({FakeFrequency, FakeCounter, FakeMilliseconds});
+
+    direct3d = new FakeDirect3D9();
+    direct3d->AddWineLikeAdapter();
+    direct3dToHandOut = direct3d;
+    ReplaceDirect3DCreateFunction(CreateFakeDirect3D);
+
+    for (FakeDevice9* device : {&halDevice, &refDevice, &swDevice})
+    {
+        device->sharedLog = &log;
+        device->direct3d = direct3d;
+    }
+    halDevice.caps.DeviceType = D3DDEVTYPE_HAL;
+    refDevice.caps.DeviceType = D3DDEVTYPE_REF;
+    swDevice.caps.DeviceType = D3DDEVTYPE_SW;
+
+    direct3d->onCreateDevice = [this](UINT, D3DDEVTYPE type, HWND, DWORD,
+                                      D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device)
+    {
+        log.push_back(std::string("CreateDevice(") + TypeName(type) + ")");
+        auto failure = createFailures.find(type);
+        if (failure != createFailures.end())
+            return failure->second;
+        FakeDevice9* fake = type == D3DDEVTYPE_HAL   ? &halDevice
+                            : type == D3DDEVTYPE_REF ? &refDevice
+                                                     : &swDevice;
+        return fake->HandOut(params, device);
+    };
+}
+
+void ShellTest::TearDown()
+{
+    if (app)
+    {
+        if (app->mainWindow)
+            SendMessageA(app->mainWindow, WM_CLOSE, 0, 0);
+        app.reset();
+    }
+    DrainMessages();
+    // Nothing the shell was given may still be held.
+    EXPECT_EQ(halDevice.ReferenceCount(), 0u);
+    EXPECT_EQ(refDevice.ReferenceCount(), 0u);
+    EXPECT_FALSE(halDevice.OverReleased());
+    EXPECT_FALSE(refDevice.OverReleased());
+    EXPECT_EQ(halDevice.LiveSurfaces(), 0);
+    EXPECT_EQ(direct3d->ReferenceCount(), 1u);
+    direct3dToHandOut = nullptr;
+    direct3d->Release();
+    boxLog = nullptr;
+}
+
+CRecordingApp& ShellTest::MakeApp()
+{
+    if (createReturnsNull)
+        direct3dToHandOut = nullptr;
+    app = std::make_unique<CRecordingApp>(&log);
+    // The pause count is process-wide: start every test from one pause, the
+    // constructor's, however earlier tests in this process ended.
+    while (CurrentPauseDepth() > 1)
+        app->CGraphicsApp::Pause(false);
+    while (CurrentPauseDepth() < 1)
+        app->CGraphicsApp::Pause(true);
+    return *app;
+}
+
+HRESULT ShellTest::MakeAndCreate(bool clearLog)
+{
+    if (!app)
+        MakeApp();
+    HRESULT hr = app->Create(GetModuleHandleA(nullptr));
+    if (clearLog)
+        log.clear();
+    return hr;
+}
+
+void ShellTest::Advance(double seconds)
+{
+    clockTicks += static_cast<LONGLONG>(seconds * kTicksPerSecond + 0.5);
+}
+
+void ShellTest::AdvanceOnEveryReading(double seconds)
+{
+    ticksPerReading = static_cast<LONGLONG>(seconds * kTicksPerSecond + 0.5);
+}
+
+std::vector<std::string> ShellTest::Only(const std::vector<std::string>& names) const
+{
+    std::vector<std::string> result;
+    for (const std::string& entry : log)
+        if (std::find(names.begin(), names.end(), entry) != names.end())
+            result.push_back(entry);
+    return result;
+}
+
+std::vector<std::string> ShellTest::Events() const
+{
+    std::vector<std::string> result;
+    for (const std::string& entry : log)
+        if (entry != "ValidateDeviceCaps" && entry != "GetDeviceCaps" && entry != "GetBackBuffer")
+            result.push_back(entry);
+    return result;
+}
+
+DeviceRecord* ShellTest::FindDevice(UINT ordinal, D3DDEVTYPE type) const
+{
+    const CItemList* adapters = app->enumerator.adapters;
+    for (UINT a = 0; adapters && a < adapters->ItemCount(); ++a)
+    {
+        AdapterRecord* adapter = adapters->PointerAt<AdapterRecord>(a);
+        if (adapter->ordinal != ordinal)
+            continue;
+        for (UINT d = 0; d < adapter->devices->ItemCount(); ++d)
+        {
+            DeviceRecord* device = adapter->devices->PointerAt<DeviceRecord>(d);
+            if (device->deviceType == type)
+                return device;
+        }
+    }
+    return nullptr;
+}
+
+FormatCombination* ShellTest::FindCombination(DeviceRecord* device, bool windowed,
+                                              D3DFORMAT backBufferFormat) const
+{
+    for (UINT c = 0; device && c < device->combinations->ItemCount(); ++c)
+    {
+        FormatCombination* combination = device->combinations->PointerAt<FormatCombination>(c);
+        if (combination->windowed == windowed &&
+            combination->backBufferFormat == backBufferFormat &&
+            combination->adapterFormat == D3DFMT_X8R8G8B8)
+            return combination;
+    }
+    return nullptr;
+}
+
+void ShellTest::PointFullscreenHalfAt(UINT ordinal, D3DDEVTYPE type)
+{
+    DeviceRecord* device = FindDevice(ordinal, type);
+    ASSERT_NE(device, nullptr);
+    FormatCombination* combination = FindCombination(device, false, D3DFMT_X8R8G8B8);
+    ASSERT_NE(combination, nullptr);
+    DeviceSettings& settings = app->chosenSettings;
+    settings.fullscreenAdapter = app->enumerator.adapters->PointerAt<AdapterRecord>(ordinal);
+    settings.fullscreenDevice = device;
+    settings.fullscreenCombination = combination;
+    settings.fullscreenMode = {1024, 768, 60, D3DFMT_X8R8G8B8};
+    settings.fullscreenDepthStencil = D3DFMT_UNKNOWN;
+    settings.fullscreenMultisampleType = D3DMULTISAMPLE_NONE;
+    settings.fullscreenMultisampleQuality = 0;
+    settings.fullscreenVertexProcessing = SOFTWARE_VP;
+    settings.fullscreenPresentInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+}
+
+void ShellTest::SendCommand(WORD command)
+{
+    SendMessageA(app->mainWindow, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+}

@@ -1,0 +1,106 @@
+// Test harness for the application shell: a recording application, a scripted
+// Direct3D object with fake devices behind the shell's seams, a scripted
+// clock and a recorded message box, so that whole lifecycles run without a
+// real device and without a box waiting for a click.
+//
+// Every hook, Pause call, device creation, message box and the fake device's
+// lifecycle calls go to one log in the order they happen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/GraphicsApp.h"
+#include "tests/fakes/FakeDevice9.h"
+#include "tests/fakes/FakeDirect3D9.h"
+
+struct RecordedBox
+{
+    HWND owner;
+    std::string text;
+    std::string title;
+    UINT type;
+};
+
+// The boxes shown since the harness was set up.
+extern std::vector<RecordedBox> recordedBoxes;
+
+class CRecordingApp : public CGraphicsApp
+{
+public:
+    explicit CRecordingApp(std::vector<std::string>* log) : log(log) {}
+
+    // The hook fails with the code on its next `times` calls (-1: always).
+    void FailHook(const std::string& hook, HRESULT code, int times = -1);
+
+    HRESULT PrepareWindowForModeChange() override;
+    void UpdateFrameStats() override;
+    HRESULT ValidateDeviceCaps(const D3DCAPS9* caps, DWORD flags, D3DFORMAT format) override;
+    HRESULT InitScene() override;
+    HRESULT CreateDeviceResources() override;
+    HRESULT RestoreDeviceResources() override;
+    HRESULT UpdateFrame() override;
+    HRESULT RenderFrame() override;
+    HRESULT InvalidateDeviceResources() override;
+    HRESULT DestroyDeviceResources() override;
+    HRESULT ShutdownScene() override;
+    void Pause(bool pause) override;
+
+private:
+    struct Failure
+    {
+        HRESULT code;
+        int remaining;
+    };
+    HRESULT Record(const char* hook);
+
+    std::vector<std::string>* log;
+    std::map<std::string, Failure> failures;
+};
+
+class ShellTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds the application (after the test has scripted the fakes).
+    CRecordingApp& MakeApp();
+    // Builds the application and runs Create; the log then starts empty.
+    HRESULT MakeAndCreate(bool clearLog = true);
+
+    // Moves the scripted clock, now or by a step on every reading.
+    void Advance(double seconds);
+    void AdvanceOnEveryReading(double seconds);
+
+    // The log reduced to the named entries, in order.
+    std::vector<std::string> Only(const std::vector<std::string>& names) const;
+    // The log without the enumeration's ValidateDeviceCaps entries and the
+    // fake devices' GetDeviceCaps / GetBackBuffer reads.
+    std::vector<std::string> Events() const;
+
+    // Records of the catalogue, for pointing a half of the settings elsewhere.
+    DeviceRecord* FindDevice(UINT ordinal, D3DDEVTYPE type) const;
+    FormatCombination* FindCombination(DeviceRecord* device, bool windowed,
+                                       D3DFORMAT backBufferFormat) const;
+    // Points the fullscreen half at the given device (1024x768 X8R8G8B8).
+    void PointFullscreenHalfAt(UINT ordinal, D3DDEVTYPE type);
+
+    void SendCommand(WORD command);
+
+    FakeDirect3D9* direct3d = nullptr; // the test's own reference
+    FakeDevice9 halDevice;
+    FakeDevice9 refDevice;
+    FakeDevice9 swDevice;
+    std::map<D3DDEVTYPE, HRESULT> createFailures; // CreateDevice fails for these types
+    bool createReturnsNull = false;               // the Direct3D object cannot be made
+    std::vector<std::string> log;
+    std::unique_ptr<CRecordingApp> app;
+};
+
+// Message boxes whose text is the code's text followed by the suffix.
+std::string TextWith(HRESULT code, const char* suffix);
