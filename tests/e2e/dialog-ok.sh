@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# OK in the "Direct3D Settings" dialog, even with the settings unchanged,
+# releases the device with all its resources and makes a new one with the
+# same resources as at start; the program goes on presenting frames in its
+# 512x512 window without a message. Pressed twice, by Return (OK is the
+# default button) and by a click on the button.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/dialog-common.sh"
+e2e_init "$@"
+
+accept_by_return() {
+    dialog_press Return
+}
+
+accept_by_button() {
+    dialog_click_ok
+}
+
+e2e_start
+e2e_wait_window
+e2e_wait_scene
+e2e_check 'one device at start' test "$(dialog_creations)" -eq 1
+resources_at_start=$(dialog_resources_after_creation 1)
+e2e_note "resources made at start: $resources_at_start"
+
+for accept in accept_by_return accept_by_button; do
+    e2e_note "case $accept"
+    dialog_open_by_f2
+    creations=$(dialog_creations)
+    releases=$(dialog_releases)
+    resets=$(e2e_resets)
+    presents=$(e2e_presents)
+
+    "$accept"
+    dialog_wait_closed
+    e2e_wait_until 20 "a new device after OK" e2e_count_above "$DIALOG_CREATED" "$creations"
+    dialog_expect_frames_resume "$presents"
+    e2e_check "$accept: one new device (counted $(dialog_creations), before $creations)" \
+        test "$(dialog_creations)" -eq $((creations + 1))
+    e2e_check "$accept: the old device is released to no reference (counted $(dialog_releases), before $releases)" \
+        test "$(dialog_releases)" -eq $((releases + 1))
+    released_at=$(dialog_log_lines "$DIALOG_RELEASED" | tail -n1)
+    created_at=$(dialog_log_lines "$DIALOG_CREATED" | tail -n1)
+    e2e_check "$accept: released before the new one is made (log lines $released_at, $created_at)" \
+        test "$released_at" -lt "$created_at"
+    made=$(dialog_resources_after_creation $((creations + 1)))
+    e2e_check "$accept: the new device gets the resources made at start ($made, at start $resources_at_start)" \
+        test "$made" -eq "$resources_at_start"
+    e2e_check "$accept: a rebuild, not a reset (resets $(e2e_resets), before $resets)" \
+        test "$(e2e_resets)" -eq "$resets"
+    e2e_check "$accept: the client area stays 512x512 ($(e2e_client_geometry))" dialog_client_size_is 512 512
+    e2e_check "$accept: no message box or other window of the program" dialog_only_main_window
+done
+
+e2e_press Escape
+e2e_wait_exit
+e2e_check 'exit code is 0' test "$E2E_EXIT_CODE" -eq 0
+e2e_check "every device was released: three releases for three devices ($(dialog_releases))" \
+    test "$(dialog_releases)" -eq 3
+e2e_finish
