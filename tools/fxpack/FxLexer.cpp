@@ -71,13 +71,16 @@ bool CFxLexer::Next(Token& token, SourceError& error)
     if (!SkipSpaceAndComments(error))
         return false;
 
-    token.line = line;
     token.text.clear();
     if (AtEnd())
     {
+        // Reported where the text stops, not on the empty line after it.
         token.kind = TokenKind::End;
+        token.line = lastTokenLine;
         return true;
     }
+    token.line = line;
+    lastTokenLine = line;
 
     char c = At(0);
     size_t start = pos;

@@ -20,6 +20,7 @@ struct Token
     TokenKind kind = TokenKind::End;
     std::string text;
     int line = 1;
+    int lastTokenLine = 1;
 };
 
 class CFxLexer
@@ -44,4 +45,5 @@ private:
     const std::string& text;
     size_t pos = 0;
     int line = 1;
+    int lastTokenLine = 1;
 };
