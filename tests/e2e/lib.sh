@@ -36,6 +36,9 @@ e2e_note() {
 
 e2e_fail() {
     echo "FAIL: $*" >&2
+    if [ -n "${E2E_WINDOW:-}" ]; then
+        echo "--- window $E2E_WINDOW at $(e2e_geometry "$E2E_WINDOW"), client at $(e2e_client_geometry)" >&2
+    fi
     if [ -n "${E2E_LOG:-}" ] && [ -f "$E2E_LOG" ]; then
         echo "--- program log $E2E_LOG (without presents, last 40 lines):" >&2
         grep -v 'd3d9_device_Present' "$E2E_LOG" | tail -n 40 >&2 || true
@@ -358,6 +361,65 @@ e2e_wait_presents_after() {
 # The last value wined3d logged for a reset parameter (backbuffer_width, ...).
 e2e_last_reset_value() {
     grep -aE "wined3d_device_reset $1 " "$E2E_LOG" | tail -n1 | awk '{print $NF}'
+}
+
+# e2e_expect_resets N: exactly N resets so far, and none more while the
+# program goes on presenting frames.
+e2e_expect_resets() {
+    local expected=$1 presents
+    e2e_wait_until 20 "reset number $expected" e2e_count_above 'd3d9_device_Reset' $((expected - 1))
+    presents=$(e2e_presents)
+    e2e_wait_presents_after $((presents + 30))
+    e2e_check "exactly $expected reset(s) so far (counted $(e2e_resets))" test "$(e2e_resets)" -eq "$expected"
+}
+
+# e2e_expect_back_buffer WIDTH HEIGHT WINDOWED: the last reset applied a back
+# buffer of that size, windowed (1) or fullscreen (0).
+e2e_expect_back_buffer() {
+    local width height windowed
+    width=$(e2e_last_reset_value backbuffer_width)
+    height=$(e2e_last_reset_value backbuffer_height)
+    windowed=$(e2e_last_reset_value windowed)
+    e2e_check "last reset: back buffer ${1}x${2}, windowed $3 (logged ${width}x${height}, windowed $windowed)" \
+        test "${width}x${height} $((windowed))" = "${1}x${2} $3"
+}
+
+# e2e_wait_client_size WIDTH HEIGHT
+e2e_client_size_is() {
+    local x y width height
+    read -r x y width height <<<"$(e2e_client_geometry)"
+    [ "${width}x${height}" = "${1}x${2}" ]
+}
+
+e2e_wait_client_size() {
+    e2e_wait_until 20 "client area ${1}x${2}" e2e_client_size_is "$1" "$2"
+}
+
+e2e_client_size_is_not() {
+    ! e2e_client_size_is "$1" "$2"
+}
+
+# Double click on the middle of openbox's title bar: maximise or restore.
+e2e_toggle_maximise() {
+    local x y width height
+    read -r x y width height <<<"$(e2e_frame_geometry)"
+    xdotool mousemove $((x + width / 2)) $((y + 8)) click --repeat 2 --delay 80 1
+}
+
+# e2e_drag FROM_X FROM_Y TO_X TO_Y: a left-button drag on the screen, in
+# steps, as a hand would make it.
+e2e_drag() {
+    local from_x=$1 from_y=$2 to_x=$3 to_y=$4 step
+    xdotool mousemove "$from_x" "$from_y" sleep 0.2 mousedown 1 sleep 0.2
+    for step in 1 2 3 4; do
+        xdotool mousemove $((from_x + (to_x - from_x) * step / 4)) $((from_y + (to_y - from_y) * step / 4)) sleep 0.1
+    done
+    xdotool sleep 0.2 mouseup 1
+}
+
+# e2e_window_state_is Iconic|Normal: the ICCCM state openbox gives the window.
+e2e_window_state_is() {
+    xprop -id "$E2E_WINDOW" WM_STATE 2>/dev/null | grep -q "window state: $1"
 }
 
 e2e_window_gone() {
