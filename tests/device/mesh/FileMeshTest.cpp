@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -242,6 +244,11 @@ struct PassCase
     bool drawTranslucent;
     std::vector<float> alphasDrawn;
 };
+
+void PrintTo(const PassCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FileMeshPasses : public FileMesh, public ::testing::WithParamInterface<PassCase>
 {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -111,6 +113,11 @@ struct PlanarCase
     D3DXVECTOR3 normal;
     D3DXVECTOR3 expectedTangent;
 };
+
+void PrintTo(const PlanarCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TangentsOfAPlane : public Tangents, public ::testing::WithParamInterface<PlanarCase>
 {
