@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# F2 while fullscreen first returns to the window (a reset to the windowed
+# 512x512 back buffer, the window in its former place) and only then shows
+# the "Direct3D Settings" dialog. Cancelling leaves the program windowed on
+# the same device; OK from there makes the new device in the window.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/dialog-common.sh"
+e2e_init "$@"
+
+covers_screen() {
+    [ "$(e2e_geometry "$E2E_WINDOW")" = "0 0 $E2E_SCREEN_WIDTH $E2E_SCREEN_HEIGHT" ] &&
+        [ "$(e2e_client_geometry)" = "0 0 $E2E_SCREEN_WIDTH $E2E_SCREEN_HEIGHT" ]
+}
+
+# The window as it was before fullscreen: same place and size, with its menu
+# bar above the 512x512 client area.
+in_former_window() {
+    [ "$(e2e_geometry "$E2E_WINDOW")" = "$windowed_geometry" ] && dialog_client_size_is 512 512
+}
+
+go_fullscreen() {
+    local resets
+    resets=$(e2e_resets)
+    e2e_alt_enter
+    e2e_wait_until 20 "the window to cover the screen (now $(e2e_geometry "$E2E_WINDOW"))" covers_screen
+    e2e_wait_until 10 "the reset to fullscreen" e2e_count_above 'd3d9_device_Reset' "$resets"
+    e2e_wait_scene
+    expect_back_buffer "$E2E_SCREEN_WIDTH" "$E2E_SCREEN_HEIGHT" 0
+}
+
+# expect_back_buffer WIDTH HEIGHT WINDOWED: what wined3d applied last.
+expect_back_buffer() {
+    local width height windowed
+    width=$(e2e_last_reset_value backbuffer_width)
+    height=$(e2e_last_reset_value backbuffer_height)
+    windowed=$(e2e_last_reset_value windowed)
+    e2e_check "last reset: back buffer ${1}x${2}, windowed $3 (logged ${width}x${height}, windowed $windowed)" \
+        test "${width}x${height} $((windowed))" = "${1}x${2} $3"
+}
+
+e2e_start "$E2E_DEBUG_RESETS"
+e2e_wait_window
+e2e_wait_scene
+windowed_geometry=$(e2e_geometry "$E2E_WINDOW")
+
+e2e_note 'case: fullscreen, F2, Escape'
+go_fullscreen
+resets=$(e2e_resets)
+e2e_press F2
+dialog_wait_open
+# The switch runs before the dialog opens, so the window is back already.
+e2e_check "with the dialog open the window is back in its place ($(e2e_geometry "$E2E_WINDOW"), before fullscreen $windowed_geometry)" \
+    in_former_window
+e2e_wait_until 10 "the reset to the window" e2e_count_above 'd3d9_device_Reset' "$resets"
+expect_back_buffer 512 512 1
+e2e_check "one reset to the window (resets $(e2e_resets), before $resets)" test "$(e2e_resets)" -eq $((resets + 1))
+dialog_expect_frames_stopped
+e2e_screenshot dialog-after-fullscreen >/dev/null
+
+presents=$(e2e_presents)
+dialog_press Escape
+dialog_wait_closed
+dialog_expect_frames_resume "$presents"
+e2e_check "after Cancel the program stays windowed ($(e2e_geometry "$E2E_WINDOW"))" in_former_window
+e2e_check "no reset after Cancel (resets $(e2e_resets))" test "$(e2e_resets)" -eq $((resets + 1))
+e2e_check "still the first device (created $(dialog_creations), released $(dialog_releases))" \
+    test "$(dialog_creations) $(dialog_releases)" = '1 0'
+e2e_check 'no message box or other window of the program' dialog_only_main_window
+
+e2e_note 'case: F2 in the window it returned to opens the dialog without a reset'
+resets=$(e2e_resets)
+dialog_open_by_f2
+presents=$(e2e_presents)
+dialog_press Escape
+dialog_wait_closed
+dialog_expect_frames_resume "$presents"
+e2e_check "no reset for the dialog in a window (resets $(e2e_resets), before $resets)" \
+    test "$(e2e_resets)" -eq "$resets"
+
+e2e_note 'case: fullscreen, F2, OK'
+go_fullscreen
+dialog_open_by_f2
+e2e_check "with the dialog open the window is back in its place ($(e2e_geometry "$E2E_WINDOW"))" in_former_window
+presents=$(e2e_presents)
+dialog_press Return
+dialog_wait_closed
+e2e_wait_until 20 "a new device after OK" e2e_count_above "$DIALOG_CREATED" 1
+dialog_expect_frames_resume "$presents"
+e2e_check "the device was rebuilt once (created $(dialog_creations), released $(dialog_releases))" \
+    test "$(dialog_creations) $(dialog_releases)" = '2 1'
+e2e_check "the new device presents in the window ($(e2e_geometry "$E2E_WINDOW"))" in_former_window
+e2e_check 'no message box or other window of the program' dialog_only_main_window
+
+e2e_press Escape
+e2e_wait_exit
+e2e_check 'exit code is 0' test "$E2E_EXIT_CODE" -eq 0
+e2e_finish
