@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -237,5 +238,41 @@ TEST_F(GlyphAtlas, BoldGlyphsAreWider)
     const int m = 'm' - kFirstGlyphCode;
     EXPECT_GT(bold.glyphCoords[m].right - bold.glyphCoords[m].left,
               regular.glyphCoords[m].right - regular.glyphCoords[m].left);
+}
+TEST_F(GlyphAtlas, EveryPointSizeLaysOutAllGlyphsInsideItsAtlas)
+{
+    for (UINT flags :
+         {0u, static_cast<UINT>(GlyphBold), static_cast<UINT>(GlyphBold | GlyphItalic)})
+        for (UINT points = 8; points <= 61; ++points)
+        {
+            CTextureFont sized("Arial", points, flags);
+            ASSERT_EQ(sized.BuildAtlas(recorder.get()), S_OK);
+            for (int code = kFirstGlyphCode; code <= kLastGlyphCode; ++code)
+            {
+                const GlyphRect& rect = sized.glyphCoords[code - kFirstGlyphCode];
+                ASSERT_GT(rect.bottom, rect.top) << points << " points, code " << code;
+                ASSERT_LE(rect.bottom, 1.0f) << points << " points, code " << code;
+                ASSERT_LE(rect.right, 1.0f) << points << " points, code " << code;
+            }
+        }
+}
+
+TEST_F(GlyphAtlas, ItalicChangesTheInk)
+{
+    CTextureFont upright("Arial", 12, 0);
+    CTextureFont italic("Arial", 12, GlyphItalic);
+    ASSERT_EQ(upright.BuildAtlas(recorder.get()), S_OK);
+    ASSERT_EQ(italic.BuildAtlas(recorder.get()), S_OK);
+    D3DLOCKED_RECT a = {}, b = {};
+    ASSERT_EQ(upright.atlasTexture->LockRect(0, &a, nullptr, D3DLOCK_READONLY), S_OK);
+    ASSERT_EQ(italic.atlasTexture->LockRect(0, &b, nullptr, D3DLOCK_READONLY), S_OK);
+    int differing = 0;
+    for (UINT r = 0; r < upright.atlasHeight; ++r)
+        differing += std::memcmp(static_cast<const BYTE*>(a.pBits) + r * a.Pitch,
+                                 static_cast<const BYTE*>(b.pBits) + r * b.Pitch,
+                                 upright.atlasWidth * 2) != 0;
+    upright.atlasTexture->UnlockRect(0);
+    italic.atlasTexture->UnlockRect(0);
+    EXPECT_GT(differing, 0);
 }
 } // namespace

@@ -446,6 +446,36 @@ TEST_F(TextDrawing, SurvivesAResetWithNewDrawResources)
     EXPECT_EQ(recorder->draws.size(), 1u);
 }
 
+int CountYellow(const std::vector<unsigned>& pixels);
+
+TEST_F(TextDrawing, DepthTestHidesTextBehindNearerDepthOnlyWithTheStyleFlag)
+{
+    IDirect3DDevice9* device = testDevice.Device();
+    const struct
+    {
+        UINT style;
+        bool visible;
+    } cases[] = {{GlyphBold, true}, {GlyphBold | GlyphDepthTest, false}};
+    for (const auto& c : cases)
+    {
+        font.reset();
+        font.reset(new CTextureFont("Arial", 12, c.style));
+        ASSERT_EQ(font->BuildAtlas(recorder.get()), S_OK);
+        ASSERT_EQ(font->CreateDrawResources(), S_OK);
+        // Everything already drawn is nearer than the text's depth of 0.9.
+        device->SetRenderState(D3DRS_ZENABLE, TRUE);
+        ASSERT_EQ(
+            device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColour, 0.5f, 0),
+            S_OK);
+        ASSERT_EQ(device->BeginScene(), S_OK);
+        EXPECT_EQ(font->DrawString(4.0f, 4.0f, kYellow, "Hidden?", 0), S_OK);
+        device->EndScene();
+        std::vector<unsigned> pixels;
+        ASSERT_EQ(testDevice.ReadBack(pixels), S_OK);
+        EXPECT_EQ(CountYellow(pixels) > 0, c.visible) << "style " << c.style;
+    }
+}
+
 // Pixels that differ from the clear colour, and how many of them are yellow.
 struct InkCount
 {
@@ -458,6 +488,14 @@ bool IsYellow(unsigned pixel)
 {
     const unsigned r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
     return r > 0xC0 && g > 0xC0 && b < 0x40;
+}
+
+int CountYellow(const std::vector<unsigned>& pixels)
+{
+    int count = 0;
+    for (unsigned pixel : pixels)
+        count += IsYellow(pixel);
+    return count;
 }
 
 TEST_F(TextDrawing, RendersYellowTextOnlyInsideItsBox)
