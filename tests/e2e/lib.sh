@@ -300,28 +300,22 @@ e2e_scene_colour_at() {
     [ "$E2E_EXACT_CLEAR_COLOUR" != 1 ] || [ "$colour" = "$E2E_CLEAR_COLOUR" ]
 }
 
-# e2e_scene_shown X Y WIDTH HEIGHT: a fresh capture shows the scene in both
-# top corners of that screen rectangle.
+# e2e_scene_shown: a fresh capture shows the scene in both top corners of
+# the client area. The client X window may appear only after the first frames,
+# so its place is read anew every time.
 e2e_scene_shown() {
-    local x=$1 y=$2 width=$3 height=$4 file
+    local x y width height file
+    read -r x y width height <<<"$(e2e_client_geometry)"
     file=$(e2e_screenshot scene)
+    E2E_SCENE_PROBE="client $x $y ${width}x${height}: $(e2e_pixel "$file" $((x + 2)) $((y + 2))) at $((x + 2)),$((y + 2)), $(e2e_pixel "$file" $((x + width - 3)) $((y + 2))) at $((x + width - 3)),$((y + 2))"
     e2e_scene_colour_at "$file" $((x + 2)) $((y + 2)) &&
         e2e_scene_colour_at "$file" $((x + width - 3)) $((y + 2))
 }
 
-# Colours of the two probe points of e2e_scene_shown in the last capture.
-e2e_scene_probe_colours() {
-    local x=$1 y=$2 width=$3
-    echo "$(e2e_pixel "$E2E_WORK/scene.png" $((x + 2)) $((y + 2))) $(e2e_pixel "$E2E_WORK/scene.png" $((x + width - 3)) $((y + 2)))"
-}
-
 # e2e_wait_scene [SECONDS]: the client area shows frames.
 e2e_wait_scene() {
-    local geometry
-    geometry=$(e2e_client_geometry)
-    # shellcheck disable=SC2086
-    if ! e2e_wait_until_quiet "${1:-20}" e2e_scene_shown $geometry; then
-        e2e_fail "client area $geometry does not show the scene (probe colours $(e2e_scene_probe_colours $geometry), expected ${E2E_CLEAR_COLOUR} exact=${E2E_EXACT_CLEAR_COLOUR}); see $E2E_WORK/scene.png"
+    if ! e2e_wait_until_quiet "${1:-20}" e2e_scene_shown; then
+        e2e_fail "the client area does not show the scene ($E2E_SCENE_PROBE; expected ${E2E_CLEAR_COLOUR}, exact=${E2E_EXACT_CLEAR_COLOUR}); see $E2E_WORK/scene.png"
     fi
 }
 
