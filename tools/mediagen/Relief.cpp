@@ -4,8 +4,8 @@
 
 namespace
 {
-const double kMortarHalfWidth = 1.0; // texels either side of a joint
-const double kBevelWidth = 3.0;      // texels from mortar to face
+const double kMortarHalfWidth = 1.5; // texels either side of a joint
+const double kBevelWidth = 4.0;      // texels from mortar to face
 
 const int kGroundSize = 256;
 const int kGroundTiles = 8;
@@ -32,7 +32,7 @@ struct BrickTexel
 {
     int column;
     int row;
-    double height; // 0 mortar, 1 face
+    double face; // 0 in the joints, 1 on the faces
 };
 
 BrickTexel BrickAt(int x, int y)
@@ -44,9 +44,9 @@ BrickTexel BrickAt(int x, int y)
     double localY = (y % kBrickHeight) + 0.5;
     double toEdge = std::fmin(std::fmin(localX, kBrickWidth - localX),
                               std::fmin(localY, kBrickHeight - localY));
-    double height = (toEdge - kMortarHalfWidth) / kBevelWidth;
-    height = height < 0 ? 0 : (height > 1 ? 1 : height);
-    return {column, row, height};
+    double t = (toEdge - kMortarHalfWidth) / kBevelWidth;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    return {column, row, t * t * (3.0 - 2.0 * t)};
 }
 
 double HeightAt(const CImage& heightMap, int x, int y)
@@ -68,7 +68,7 @@ CImage BuildHeightMap()
     for (int y = 0; y < kReliefHeight; ++y)
         for (int x = 0; x < kReliefWidth; ++x)
         {
-            uint8_t grey = ToByte(BrickAt(x, y).height);
+            uint8_t grey = ToByte(kMortarHeight + (1.0 - kMortarHeight) * BrickAt(x, y).face);
             image.At(x, y) = {grey, grey, grey};
         }
     return image;
@@ -101,12 +101,12 @@ CImage PaintDecal(const DecalPalette& palette)
             double brickTone = 1.0 + palette.brickVariation * Noise(texel.column, texel.row, 1);
             double grain = palette.grain * Noise(x, y, 2);
             // Worn edges: the bevel darkens towards the joint.
-            double edge = 0.75 + 0.25 * texel.height;
+            double edge = 0.75 + 0.25 * texel.face;
             double rgb[3];
             for (int c = 0; c < 3; ++c)
             {
                 double brick = palette.brick[c] * brickTone * edge;
-                rgb[c] = Mix(palette.mortar[c], brick, texel.height) + grain;
+                rgb[c] = Mix(palette.mortar[c], brick, texel.face) + grain;
             }
             image.At(x, y) = {ToByte(rgb[0]), ToByte(rgb[1]), ToByte(rgb[2])};
         }

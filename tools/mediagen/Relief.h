@@ -2,8 +2,8 @@
 //
 // The relief is running-bond brickwork that tiles seamlessly in both
 // directions: kBricksAround bricks per image width, kBrickRows rows per image
-// height, mortar joints sunk to height 0, brick faces flat at height 255 with
-// bevelled edges. The normal map is derived from the stored 8-bit height map:
+// height, mortar joints sunk to kMortarHeight, brick faces flat at height 255 with
+// rounded bevels. The normal map is derived from the stored 8-bit height map:
 // tangent-space normal n = normalize(-s * dh/du, -s * dh/dv, 1), stored as
 // RGB = n * 0.5 + 0.5, where +x runs along increasing u (image right) and +y
 // along increasing v (image down), s = kReliefDepthTexels. A flat texel is
@@ -13,15 +13,16 @@
 #include "tools/mediagen/Image.h"
 
 const int kReliefWidth = 512;
-const int kReliefHeight = 256;
+const int kReliefHeight = 512;
 const int kBrickWidth = 32;
 const int kBrickHeight = 16;
 const int kBricksAround = kReliefWidth / kBrickWidth;
 const int kBrickRows = kReliefHeight / kBrickHeight;
+const double kMortarHeight = 0.3; // of the full range
 
-// How deep the mortar lies below the brick faces, in texels: the slope scale
-// of the normal map.
-const double kReliefDepthTexels = 3.0;
+// The slope scale of the normal map: how many texels the full height range
+// (0 to 255) stands for.
+const double kReliefDepthTexels = 4.0;
 
 struct DecalPalette
 {

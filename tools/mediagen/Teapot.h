@@ -19,7 +19,7 @@
 
 #include <array>
 
-const double kTeapotWidth = 2.8;
+const double kTeapotWidth = 3.2;
 const int kSegmentsPerPatch = 16;
 
 enum TeapotMaterial : uint32_t

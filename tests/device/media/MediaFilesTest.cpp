@@ -278,19 +278,27 @@ TEST_F(MediaFiles, ReliefMapsLoadAsTexturesOfOneSize)
     }
 }
 
-// Grey levels with a clear structure: a large share of brick faces at the top,
-// and sunk joints at the bottom of the range.
+// Grey levels with a clear structure: brick faces at the top of the range
+// over a large share of the map, joints sunk at least half the range below.
 TEST_F(MediaFiles, HeightMapIsGreyWithClearRelief)
 {
     ImageContents height;
     ReadImageOrFail("height.bmp", height);
-    size_t high = 0, low = 0;
+    int lowest = 255, highest = 0;
     for (unsigned pixel : height.pixels)
     {
         ASSERT_EQ(RedOf(pixel), GreenOf(pixel));
         ASSERT_EQ(RedOf(pixel), BlueOf(pixel));
-        high += RedOf(pixel) >= 250;
-        low += RedOf(pixel) <= 10;
+        lowest = std::min(lowest, RedOf(pixel));
+        highest = std::max(highest, RedOf(pixel));
+    }
+    EXPECT_EQ(255, highest);
+    EXPECT_LE(lowest, 128);
+    size_t high = 0, low = 0;
+    for (unsigned pixel : height.pixels)
+    {
+        high += RedOf(pixel) == highest;
+        low += RedOf(pixel) == lowest;
     }
     EXPECT_GT(high, height.pixels.size() / 4);
     EXPECT_GT(low, height.pixels.size() / 20);
@@ -367,11 +375,14 @@ TEST_F(MediaFiles, NormalMapLeansAwayFromRisingHeight)
 }
 
 // Each decal is drawn on the same brickwork: its joints, where the relief is
-// low, are clearly another colour than its brick faces.
+// lowest, are clearly another colour than its brick faces.
 TEST_F(MediaFiles, DecalsFollowTheRelief)
 {
     ImageContents height;
     ReadImageOrFail("height.bmp", height);
+    int lowest = 255;
+    for (unsigned pixel : height.pixels)
+        lowest = std::min(lowest, RedOf(pixel));
     for (const char* name : kDecalOfMaterial)
     {
         ImageContents decal;
@@ -383,12 +394,12 @@ TEST_F(MediaFiles, DecalsFollowTheRelief)
         for (size_t k = 0; k < height.pixels.size(); ++k)
         {
             int h = RedOf(height.pixels[k]);
-            if (h >= 250)
+            if (h == 255)
             {
                 faceSum += Luminance(decal.pixels[k]);
                 ++faces;
             }
-            else if (h <= 10)
+            else if (h == lowest)
             {
                 jointSum += Luminance(decal.pixels[k]);
                 ++joints;
