@@ -19,6 +19,11 @@
 //   n = normalize(-k * dh/du, -k * dh/dv, 1), dh/dv taken towards the next
 //   image row (so a flat area is (128, 128, 255)).
 // height.bmp: grey levels, 255 = the top surface, 0 = the deepest point.
+//   The relief is fParallaxScale (0.04) texture units deep: grooves a few
+//   hundredths of the texture wide show it well.
+// Meshes: front faces are clockwise (culled: counter-clockwise, as the
+//   Direct3D default). Every material should name a decal texture: a subset
+//   drawn without one samples black and shows only its highlight.
 //
 // Parameters, as the program sets them:
 //   mWVP       world * view * projection, row-vector convention.

@@ -336,6 +336,58 @@ TEST_F(DemoEffect, ParallaxMovesTheReliefWithTheViewAndBumpDoesNot)
     EXPECT_GT(shiftFromRight, 1.0);
 }
 
+// The program's order: every value is set after BeginPass, colour and decal
+// change per subset; CommitChanges before each draw makes them all apply.
+TEST_F(DemoEffect, ValuesSetInsideThePassApplyPerSubsetAfterCommitChanges)
+{
+    IDirect3DTexture9* red = scene.MakeTexture(4, 4, [](UINT, UINT) { return 0xFFFF0000u; });
+    const D3DXVECTOR4 blueish(0.2f, 0.4f, 1.0f, 1.0f);
+    const D3DXVECTOR4 white(1.0f, 1.0f, 1.0f, 1.0f);
+    const D3DXVECTOR4 light(-0.8660254f, 0.0f, 0.5f, kAmbientW);
+    const D3DXVECTOR3 eye(0, 0, -kEyeDistance);
+    const D3DXMATRIX wvp = CEffectScene::ViewProjection(eye);
+    const D3DXVECTOR4 eyePosition(eye.x, eye.y, eye.z, 1.0f);
+    TangentVertex left[4];
+    TangentVertex right[4];
+    CEffectScene::MakeQuad(left, -1.0f, 0.0f);
+    CEffectScene::MakeQuad(right, 0.0f, 1.0f);
+
+    // A fresh effect: nothing set before the pass begins.
+    ASSERT_HRESULT_SUCCEEDED(scene.LoadFile(PARALLAX_RUN_EFFECT));
+    effect = scene.Effect();
+    effect->SetTechnique("TShader");
+    IDirect3DDevice9* device = scene.Device();
+    scene.Clear(kClearColor);
+    ASSERT_HRESULT_SUCCEEDED(device->BeginScene());
+    effect->Begin(nullptr, 0);
+    effect->BeginPass(kBumpPass);
+    effect->SetMatrix("mWVP", &wvp);
+    effect->SetVector("vLightDir", &light);
+    effect->SetVector("vEyePos", &eyePosition);
+    effect->SetTexture("NormalMap", flatNormals);
+    effect->SetTexture("HeightMap", flatHeights);
+    effect->SetVector("vColor", &blueish);
+    effect->SetTexture("DecaleTex", decal);
+    effect->CommitChanges();
+    scene.DrawQuad(left);
+    effect->SetVector("vColor", &white);
+    effect->SetTexture("DecaleTex", red);
+    effect->CommitChanges();
+    scene.DrawQuad(right);
+    effect->EndPass();
+    effect->End();
+    device->EndScene();
+
+    std::vector<unsigned> pixels;
+    ASSERT_HRESULT_SUCCEEDED(scene.ReadBack(pixels));
+    Rgb first = ToRgb(scene.Pixel(pixels, 32, 64));
+    Rgb second = ToRgb(scene.Pixel(pixels, 96, 64));
+    EXPECT_GT(first.b, first.g + 40);
+    EXPECT_GT(first.g, first.r + 20);
+    EXPECT_GT(second.r, second.g + 80);
+    EXPECT_NEAR(second.g, second.b, 2); // the white highlight alone
+}
+
 // Bricks in the height and normal maps, the light and view of a typical frame:
 // the picture is neither black nor saturated, has a highlight, and the passes
 // differ along the mortar, not on the brick faces.
