@@ -150,6 +150,11 @@ void CGraphicsApp::FillPresentParameters()
 
 HRESULT CGraphicsApp::OpenDevice()
 {
+    // A leak found while the previous device was released is fatal, and its
+    // message has already run the close sequence: nothing is left to open on.
+    if (!direct3d)
+        return APP_E_DIRECT3D_UNAVAILABLE;
+
     const DeviceRecord* device = chosenSettings.CurrentDevice();
     const D3DDEVTYPE deviceType = device->deviceType;
 
@@ -196,8 +201,10 @@ HRESULT CGraphicsApp::OpenDevice()
     }
 
     // Fall back to a windowed reference device, unless media are missing (no
-    // device can help with that) or this already was not the hardware device.
-    if (IsMissingMedia(hr) || deviceType != D3DDEVTYPE_HAL || !PickWindowedSettings(false, true))
+    // device can help with that), this already was not the hardware device, or
+    // a leak message during the close has ended the program.
+    if (IsMissingMedia(hr) || deviceType != D3DDEVTYPE_HAL || !direct3d ||
+        !PickWindowedSettings(false, true))
         return hr;
     inWindow = true;
     PrepareWindowForModeChange();

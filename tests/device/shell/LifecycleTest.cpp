@@ -356,9 +356,6 @@ TEST_F(Lifecycle, LeakedReferenceAtCloseShowsOneMessageAndStillShutsDown)
 
 TEST_F(Lifecycle, LeakWhileFallingBackEndsTheProgram)
 {
-    GTEST_SKIP() << "OpenDevice goes on with the fallback after the leak message has closed "
-                    "the window and released the Direct3D object, and crashes in "
-                    "PickWindowedSettings; the fix is with the shell's owner";
     MakeApp();
     app->FailHook("RestoreDeviceResources", E_FAIL, 1);
     halDevice.KeepExtraReference();
