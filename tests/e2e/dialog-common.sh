@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers of the "Direct3D Settings" scripts, sourced after lib.sh.
 #
 # The dialog is found by its X title, which is its caption. Device creation
@@ -10,7 +11,7 @@
 DIALOG_TITLE='Direct3D Settings'
 
 # lib.sh keeps only the lines its own checks read; these scripts read more.
-E2E_LOG_FILTER="$E2E_LOG_FILTER|Created device|d3d9_device_Release [0-9A-Fa-f]+ decreasing refcount to 0\\.|d3d9_device_Create[A-Za-z]+ |windowed_state_changed"
+E2E_LOG_FILTER="$E2E_LOG_FILTER|Created device|d3d9_device_Release [0-9A-Fa-f]+ decreasing refcount to 0\\.|d3d9_device_Create[A-Za-z]+ "
 
 DIALOG_CREATED='d3d9_CreateDevice Created device'
 DIALOG_RELEASED='d3d9_device_Release [0-9A-Fa-f]+ decreasing refcount to 0\.'
@@ -162,4 +163,25 @@ dialog_client_size_is() {
     local x y width height
     read -r x y width height <<<"$(e2e_client_geometry)"
     [ "${width}x${height}" = "${1}x${2}" ]
+}
+
+dialog_covers_screen() {
+    [ "$(e2e_geometry "$E2E_WINDOW")" = "0 0 $E2E_SCREEN_WIDTH $E2E_SCREEN_HEIGHT" ] &&
+        [ "$(e2e_client_geometry)" = "0 0 $E2E_SCREEN_WIDTH $E2E_SCREEN_HEIGHT" ]
+}
+
+# dialog_expect_back_buffer WIDTH HEIGHT WINDOWED: what wined3d applied at
+# the last reset (needs the +d3d channel).
+dialog_expect_back_buffer() {
+    local width height windowed
+    width=$(e2e_last_reset_value backbuffer_width)
+    height=$(e2e_last_reset_value backbuffer_height)
+    windowed=$(e2e_last_reset_value windowed)
+    e2e_check "last reset: back buffer ${1}x${2}, windowed $3 (logged ${width}x${height}, windowed $windowed)" \
+        test "${width}x${height} $((windowed))" = "${1}x${2} $3"
+}
+
+# The "&Fullscreen" radio button of the template (16,83, 98x15), on its text.
+dialog_click_fullscreen() {
+    dialog_click_unit 40 90
 }

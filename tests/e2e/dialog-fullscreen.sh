@@ -7,11 +7,6 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/dialog-common.sh"
 e2e_init "$@"
 
-covers_screen() {
-    [ "$(e2e_geometry "$E2E_WINDOW")" = "0 0 $E2E_SCREEN_WIDTH $E2E_SCREEN_HEIGHT" ] &&
-        [ "$(e2e_client_geometry)" = "0 0 $E2E_SCREEN_WIDTH $E2E_SCREEN_HEIGHT" ]
-}
-
 # The window as it was before fullscreen: same place and size, with its menu
 # bar above the 512x512 client area.
 in_former_window() {
@@ -22,20 +17,10 @@ go_fullscreen() {
     local resets
     resets=$(e2e_resets)
     e2e_alt_enter
-    e2e_wait_until 20 "the window to cover the screen (now $(e2e_geometry "$E2E_WINDOW"))" covers_screen
+    e2e_wait_until 20 "the window to cover the screen (now $(e2e_geometry "$E2E_WINDOW"))" dialog_covers_screen
     e2e_wait_until 10 "the reset to fullscreen" e2e_count_above 'd3d9_device_Reset' "$resets"
     e2e_wait_scene
-    expect_back_buffer "$E2E_SCREEN_WIDTH" "$E2E_SCREEN_HEIGHT" 0
-}
-
-# expect_back_buffer WIDTH HEIGHT WINDOWED: what wined3d applied last.
-expect_back_buffer() {
-    local width height windowed
-    width=$(e2e_last_reset_value backbuffer_width)
-    height=$(e2e_last_reset_value backbuffer_height)
-    windowed=$(e2e_last_reset_value windowed)
-    e2e_check "last reset: back buffer ${1}x${2}, windowed $3 (logged ${width}x${height}, windowed $windowed)" \
-        test "${width}x${height} $((windowed))" = "${1}x${2} $3"
+    dialog_expect_back_buffer "$E2E_SCREEN_WIDTH" "$E2E_SCREEN_HEIGHT" 0
 }
 
 e2e_start "$E2E_DEBUG_RESETS"
@@ -52,7 +37,7 @@ dialog_wait_open
 e2e_check "with the dialog open the window is back in its place ($(e2e_geometry "$E2E_WINDOW"), before fullscreen $windowed_geometry)" \
     in_former_window
 e2e_wait_until 10 "the reset to the window" e2e_count_above 'd3d9_device_Reset' "$resets"
-expect_back_buffer 512 512 1
+dialog_expect_back_buffer 512 512 1
 e2e_check "one reset to the window (resets $(e2e_resets), before $resets)" test "$(e2e_resets)" -eq $((resets + 1))
 dialog_expect_frames_stopped
 e2e_screenshot dialog-after-fullscreen >/dev/null

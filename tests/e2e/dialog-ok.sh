@@ -3,7 +3,9 @@
 # releases the device with all its resources and makes a new one with the
 # same resources as at start; the program goes on presenting frames in its
 # 512x512 window without a message. Pressed twice, by Return (OK is the
-# default button) and by a click on the button.
+# default button) and by a click on the button. Choosing "&Fullscreen" before
+# OK makes the new device fullscreen, and Alt+Enter still returns from it to
+# the window.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/dialog-common.sh"
 e2e_init "$@"
@@ -16,7 +18,7 @@ accept_by_button() {
     dialog_click_ok
 }
 
-e2e_start
+e2e_start "$E2E_DEBUG_RESETS"
 e2e_wait_window
 e2e_wait_scene
 e2e_check 'one device at start' test "$(dialog_creations)" -eq 1
@@ -52,9 +54,30 @@ for accept in accept_by_return accept_by_button; do
     e2e_check "$accept: no message box or other window of the program" dialog_only_main_window
 done
 
+e2e_note 'case: fullscreen chosen in the dialog'
+windowed_geometry=$(e2e_geometry "$E2E_WINDOW")
+dialog_open_by_f2
+dialog_click_fullscreen
+presents=$(e2e_presents)
+dialog_press Return
+dialog_wait_closed
+e2e_wait_until 20 "the window to cover the screen (now $(e2e_geometry "$E2E_WINDOW"))" dialog_covers_screen
+e2e_wait_until 20 "a new device after OK" e2e_count_above "$DIALOG_CREATED" 3
+dialog_expect_frames_resume "$presents"
+e2e_check "fullscreen: one more device (created $(dialog_creations), released $(dialog_releases))" \
+    test "$(dialog_creations) $(dialog_releases)" = '4 3'
+e2e_check 'fullscreen: no message box or other window of the program' dialog_only_main_window
+resets=$(e2e_resets)
+e2e_alt_enter
+e2e_wait_until 20 "the window back in its place (now $(e2e_geometry "$E2E_WINDOW"))" \
+    test "$(e2e_geometry "$E2E_WINDOW")" = "$windowed_geometry"
+e2e_wait_until 10 "the reset to the window" e2e_count_above 'd3d9_device_Reset' "$resets"
+dialog_expect_back_buffer 512 512 1
+e2e_wait_scene
+
 e2e_press Escape
 e2e_wait_exit
 e2e_check 'exit code is 0' test "$E2E_EXIT_CODE" -eq 0
-e2e_check "every device was released: three releases for three devices ($(dialog_releases))" \
-    test "$(dialog_releases)" -eq 3
+e2e_check "every device was released: four releases for four devices ($(dialog_releases))" \
+    test "$(dialog_releases)" -eq 4
 e2e_finish
