@@ -19,7 +19,21 @@ bool IsDigit(char c)
 }
 
 const char kPunctuation[] = "{}()[]<>=;,:-+";
+const char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
+
+bool IsControl(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r' && c != '\t' &&
+           c != '\f' && c != '\v';
+}
 } // namespace
+
+CFxLexer::CFxLexer(const std::string& source) : text(source)
+{
+    // Editors on Windows like to start a file with one.
+    if (text.compare(0, 3, kUtf8ByteOrderMark) == 0)
+        pos = 3;
+}
 
 bool CFxLexer::SkipSpaceAndComments(SourceError& error)
 {
@@ -172,6 +186,12 @@ bool CFxLexer::ReadShaderText(std::string& shader, int& firstLine, SourceError& 
         }
         if (c == '\n')
             ++line;
+        if (IsControl(c))
+        {
+            error.line = line;
+            error.text = "expected shader assembly, found a control character";
+            return false;
+        }
         ++pos;
     }
     error.line = startLine;

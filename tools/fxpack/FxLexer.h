@@ -26,7 +26,7 @@ struct Token
 class CFxLexer
 {
 public:
-    explicit CFxLexer(const std::string& source) : text(source) {}
+    explicit CFxLexer(const std::string& source);
 
     // The next token; false with an error for a character the subset has no use for.
     bool Next(Token& token, SourceError& error);

@@ -15,6 +15,8 @@ namespace
 constexpr unsigned kSamplerStages = 16;
 // Float constant registers of the largest shader model (vs_3_0).
 constexpr unsigned kConstantRegisters = 256;
+// Braces inside an initialiser: the values and the rows of a matrix.
+constexpr int kMaxValueNesting = 2;
 
 bool EqualNoCase(const std::string& a, const char* b)
 {
@@ -104,15 +106,15 @@ private:
 
     bool ParseParameter(ParameterKind kind);
     bool ParseInitialiser(ParameterDecl& parameter);
-    bool ParseNumberList(std::vector<float>& values);
+    bool ParseNumberList(std::vector<float>& values, int depth);
     bool ParseNumber(float& value);
     bool ParseSamplerState(ParameterDecl& sampler);
     bool ParseTechnique();
     bool ParsePass(TechniqueDecl& technique);
     bool ParseState(PassDecl& pass);
-    bool ParseLiteral(const StateInfo& info, StateDecl& state);
-    bool ParseReference(const StateInfo& info, StateDecl& state);
-    bool ParseShader(const StateInfo& info, StateDecl& state);
+    bool ParseLiteral(const StateInfo& info, const std::string& stateName, StateDecl& state);
+    bool ParseReference(const StateInfo& info, const std::string& stateName, StateDecl& state);
+    bool ParseShader(const StateInfo& info, const std::string& stateName, StateDecl& state);
 
     CFxLexer lexer;
     Token current;
@@ -257,7 +259,7 @@ bool CFxParser::ParseInitialiser(ParameterDecl& parameter)
     }
     else if (IsPunct('{'))
     {
-        if (!ParseNumberList(values))
+        if (!ParseNumberList(values, 1))
             return false;
     }
     else
@@ -278,15 +280,15 @@ bool CFxParser::ParseInitialiser(ParameterDecl& parameter)
 }
 
 // { 1, 2, 3, 4 } or { {1, 0, 0, 0}, {0, 1, 0, 0}, ... }, flattened row by row.
-bool CFxParser::ParseNumberList(std::vector<float>& values)
+bool CFxParser::ParseNumberList(std::vector<float>& values, int depth)
 {
     if (!Expect('{', "to open the values"))
         return false;
     while (true)
     {
-        if (IsPunct('{'))
+        if (IsPunct('{') && depth < kMaxValueNesting)
         {
-            if (!ParseNumberList(values))
+            if (!ParseNumberList(values, depth + 1))
                 return false;
         }
         else
@@ -338,10 +340,10 @@ bool CFxParser::ParseSamplerState(ParameterDecl& sampler)
             return false;
         if (info->stateClass == StateClass::Texture)
         {
-            if (!ParseReference(*info, state))
+            if (!ParseReference(*info, stateName, state))
                 return false;
         }
-        else if (!ParseLiteral(*info, state))
+        else if (!ParseLiteral(*info, stateName, state))
         {
             return false;
         }
@@ -451,13 +453,13 @@ bool CFxParser::ParseState(PassDecl& pass)
     {
     case StateClass::Render:
     case StateClass::SamplerState:
-        if (!ParseLiteral(*info, state))
+        if (!ParseLiteral(*info, stateName, state))
             return false;
         break;
     case StateClass::SetSampler:
     case StateClass::VertexConstant:
     case StateClass::PixelConstant:
-        if (!ParseReference(*info, state))
+        if (!ParseReference(*info, stateName, state))
             return false;
         break;
     case StateClass::VertexShader:
@@ -470,7 +472,7 @@ bool CFxParser::ParseState(PassDecl& pass)
                                               "line " +
                                               std::to_string(other.line));
         }
-        if (!ParseShader(*info, state))
+        if (!ParseShader(*info, stateName, state))
             return false;
         break;
     case StateClass::Texture:
@@ -482,10 +484,10 @@ bool CFxParser::ParseState(PassDecl& pass)
     return true;
 }
 
-bool CFxParser::ParseLiteral(const StateInfo& info, StateDecl& state)
+bool CFxParser::ParseLiteral(const StateInfo& info, const std::string& stateName, StateDecl& state)
 {
     state.form = StateForm::Constant;
-    std::string expected = std::string(DescribeValueSet(info.values)) + " for '" + info.name + "'";
+    std::string expected = std::string(DescribeValueSet(info.values)) + " for '" + stateName + "'";
     if (current.kind == TokenKind::Name)
     {
         if (!FindStateValue(info.values, current.text, state.value))
@@ -519,7 +521,8 @@ bool CFxParser::ParseLiteral(const StateInfo& info, StateDecl& state)
     return Advance();
 }
 
-bool CFxParser::ParseReference(const StateInfo& info, StateDecl& state)
+bool CFxParser::ParseReference(const StateInfo& info, const std::string& stateName,
+                               StateDecl& state)
 {
     state.form = StateForm::Reference;
     const char* wanted = "a numeric parameter";
@@ -561,7 +564,7 @@ bool CFxParser::ParseReference(const StateInfo& info, StateDecl& state)
         unsigned registers = RegisterCount(parameter->kind);
         if (info.registers != 0 && info.registers != registers)
             return Fail(std::string("a parameter of ") + std::to_string(info.registers) +
-                        (info.registers == 1 ? " register" : " registers") + " for '" + info.name +
+                        (info.registers == 1 ? " register" : " registers") + " for '" + stateName +
                         "' ('" + parameter->name + "' is a " + KindName(parameter->kind) + ")");
         if (state.index + registers > kConstantRegisters)
             return Fail("a binding that ends below register " + std::to_string(kConstantRegisters));
@@ -575,12 +578,12 @@ bool CFxParser::ParseReference(const StateInfo& info, StateDecl& state)
     return Advance();
 }
 
-bool CFxParser::ParseShader(const StateInfo& info, StateDecl& state)
+bool CFxParser::ParseShader(const StateInfo& info, const std::string& stateName, StateDecl& state)
 {
     state.form = StateForm::Shader;
     state.pixelShader = info.stateClass == StateClass::PixelShader;
     if (!IsKeyword("asm"))
-        return Fail("'asm {' after '" + std::string(info.name) + " ='");
+        return Fail("'asm {' after '" + stateName + " ='");
     if (!Advance())
         return false;
     // The lexer stands right behind the '{' now: the shader text follows.

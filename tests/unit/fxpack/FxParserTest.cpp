@@ -177,6 +177,18 @@ TEST(FxParser, ReadsStateValuesAsTheirDirect3DWords)
     }
 }
 
+TEST(FxParser, SkipsAByteOrderMark)
+{
+    EffectSource effect;
+    SourceError error;
+    ASSERT_TRUE(ParseEffect("\xEF\xBB\xBF"
+                            "float4 vColor;\n",
+                            effect, error))
+        << error.text;
+    ASSERT_EQ(effect.parameters.size(), 1u);
+    EXPECT_EQ(effect.parameters[0].name, "vColor");
+}
+
 TEST(FxParser, KeepsAsmTextWithItsFirstLine)
 {
     const char kSource[] = "technique T\n"

@@ -95,7 +95,7 @@ TEST(FxpackProgram, BadSourcePrintsFileLineAndExitsWithOneWithoutOutput)
     ProgramRun run = RunFxpack("program-bad.fx.src program-bad.fx");
     EXPECT_EQ(run.exitCode, 1u);
     EXPECT_EQ(run.errors,
-              "program-bad.fx.src:2: expected TRUE or FALSE for 'ZENABLE', found 'MAYBE'\n");
+              "program-bad.fx.src:2: expected TRUE or FALSE for 'ZEnable', found 'MAYBE'\n");
     EXPECT_FALSE(FileExists("program-bad.fx"));
 }
 

@@ -53,6 +53,8 @@ const BadSource kBadSources[] = {
      "expected 4 values for the float4 'vTint', found 3"},
     {"too many matrix values", "float4x4 mOther = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0, 1}};\n",
      5, "expected 16 values for the float4x4 'mOther', found 13"},
+    {"values nested too deeply", "float4 vTint = {{{1, 2, 3, 4}}};\n", 5,
+     "expected a number, found '{'"},
     {"malformed number", "float fScale = 1.2.3;\n", 5, "expected a number, found '1.2.3'"},
     {"duplicate parameter", "\nfloat4 vColor;\n", 6,
      "expected a new parameter name, 'vColor' is already declared at line 2"},
@@ -66,7 +68,7 @@ const BadSource kBadSources[] = {
      "expected the name of a texture parameter declared earlier, found 'vColor'"},
     {"filter value unknown", "sampler Other = sampler_state { MinFilter = CLAMP; };\n", 5,
      "expected a filter (NONE, POINT, LINEAR, ANISOTROPIC, PYRAMIDALQUAD, GAUSSIANQUAD) for "
-     "'MINFILTER', found 'CLAMP'"},
+     "'MinFilter', found 'CLAMP'"},
     {"technique without name", "technique { pass P { } }\n", 5,
      "expected a technique name, found '{'"},
     {"pass without name", "technique T\n{\n    pass { }\n}\n", 7,
@@ -79,9 +81,9 @@ const BadSource kBadSources[] = {
      "expected a pass state (a render state, a sampler state, Sampler, VertexShader, "
      "PixelShader, VertexShaderConstant4, PixelShaderConstant1, ...) or '}', found 'ZEnabled'"},
     {"render state value of another state", "technique T { pass P { CullMode = LINEAR; } }\n", 5,
-     "expected a cull mode (NONE, CW, CCW) for 'CULLMODE', found 'LINEAR'"},
+     "expected a cull mode (NONE, CW, CCW) for 'CullMode', found 'LINEAR'"},
     {"integer state given a fraction", "technique T { pass P { AlphaRef = 0.5; } }\n", 5,
-     "expected an integer for 'ALPHAREF', found '0.5'"},
+     "expected an integer for 'AlphaRef', found '0.5'"},
     {"missing semicolon after state", "technique T { pass P {\n    ZEnable = TRUE\n} }\n", 7,
      "expected ';' after the state 'ZEnable', found '}'"},
     {"unknown parameter reference",
@@ -95,7 +97,7 @@ const BadSource kBadSources[] = {
      "expected a sampler stage below 16, found '16'"},
     {"register count mismatch", "technique T { pass P { VertexShaderConstant4[0] = <vColor>; } }\n",
      5,
-     "expected a parameter of 4 registers for 'VERTEXSHADERCONSTANT4' ('vColor' is a float4), "
+     "expected a parameter of 4 registers for 'VertexShaderConstant4' ('vColor' is a float4), "
      "found 'vColor'"},
     {"binding past the last register",
      "technique T { pass P { VertexShaderConstant[254] = <mWVP>; } }\n", 5,
@@ -104,7 +106,7 @@ const BadSource kBadSources[] = {
      "technique T { pass P {\n    VertexShaderConstant4[0] = <mWVP>;\n} }\n", 6,
      "expected a VertexShader in this pass to take the binding of 'mWVP' (4 registers)"},
     {"shader without asm", "technique T { pass P { VertexShader = compile vs_1_1 Main(); } }\n", 5,
-     "expected 'asm {' after 'VERTEXSHADER =', found 'compile'"},
+     "expected 'asm {' after 'VertexShader =', found 'compile'"},
     {"unterminated asm block",
      "technique T { pass P {\n    PixelShader = asm {\n        ps_2_0\n        mov oC0, c0\n", 6,
      "expected '}' to close the asm block"},
@@ -119,6 +121,10 @@ const BadSource kBadSources[] = {
      "technique T { pass P {\n    VertexShader = asm { vs_1_1\n mov oPos, v0\n };\n"
      "    VertexShader = asm { vs_1_1\n mov oPos, v0\n };\n} }\n",
      9, "expected one VertexShader per pass, another is at line 6"},
+    {"control character in assembly",
+     "technique T { pass P {\n    PixelShader = asm { ps_2_0\n        mov oC0,\x01 c0\n    };\n} "
+     "}\n",
+     7, "expected shader assembly, found a control character"},
     {"unterminated comment", "/* a comment\nthat never ends\n", 5,
      "expected '*/' to close the comment"},
     {"preprocessor directive", "#include \"other.fx\"\n", 5,
