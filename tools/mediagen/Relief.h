@@ -18,11 +18,11 @@ const int kBrickWidth = 32;
 const int kBrickHeight = 16;
 const int kBricksAround = kReliefWidth / kBrickWidth;
 const int kBrickRows = kReliefHeight / kBrickHeight;
-const double kMortarHeight = 0.3; // of the full range
+const double kMortarHeight = 0.45; // of the full range
 
 // The slope scale of the normal map: how many texels the full height range
 // (0 to 255) stands for.
-const double kReliefDepthTexels = 4.0;
+const double kReliefDepthTexels = 5.0;
 
 struct DecalPalette
 {
