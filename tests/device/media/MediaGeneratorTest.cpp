@@ -112,16 +112,20 @@ class MediaGeneratorBadData : public ::testing::TestWithParam<BadData>
 {
 };
 
+// Each case has its own files: ctest may run the cases side by side.
 TEST_P(MediaGeneratorBadData, FailsWithoutWritingTheTeapot)
 {
     const BadData& bad = GetParam();
-    const char* dataPath = "bad-teapot.txt";
+    char dataPath[MAX_PATH], folder[MAX_PATH], teapotPath[MAX_PATH];
+    std::snprintf(dataPath, sizeof dataPath, "bad-%s.txt", bad.label);
+    std::snprintf(folder, sizeof folder, "run-bad-%s", bad.label);
+    std::snprintf(teapotPath, sizeof teapotPath, "%s\\t-pot.x", folder);
     DeleteFileA(dataPath);
     if (bad.text)
         WriteTextFile(dataPath, bad.text);
-    MakeEmptyFolder("run-bad");
-    EXPECT_EQ(1, RunGenerator(dataPath, "run-bad"));
-    EXPECT_FALSE(FileExists("run-bad\\t-pot.x"));
+    MakeEmptyFolder(folder);
+    EXPECT_EQ(1, RunGenerator(dataPath, folder));
+    EXPECT_FALSE(FileExists(teapotPath));
 }
 
 INSTANTIATE_TEST_SUITE_P(
