@@ -291,6 +291,13 @@ LRESULT CGraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
                 iconic = false;
                 ApplyClientSize();
             }
+            else if (!inSizeMoveLoop && renderDevice)
+            {
+                // A window manager that sizes the frame itself (Wine under X)
+                // sends no sizing loop; without this the back buffer would keep
+                // its old size and be stretched over the new client area.
+                ApplyClientSize();
+            }
         }
         break;
 
@@ -316,7 +323,11 @@ LRESULT CGraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
         break;
 
     case WM_ENTERMENULOOP:
+        Pause(true);
+        break;
+
     case WM_ENTERSIZEMOVE:
+        inSizeMoveLoop = true;
         Pause(true);
         break;
 
@@ -325,6 +336,7 @@ LRESULT CGraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
         break;
 
     case WM_EXITSIZEMOVE:
+        inSizeMoveLoop = false;
         Pause(false);
         ApplyClientSize();
         break;

@@ -113,6 +113,10 @@ public:
     bool preferFullscreen = false;
 
 private:
+    // Between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE size changes wait for the
+    // end of the loop.
+    bool inSizeMoveLoop = false;
+
     void BuildDeviceLabel();
     HRESULT ReadBackBufferInfo();
     void ApplyCursorSettings();
