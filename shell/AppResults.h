@@ -4,7 +4,10 @@
 
 #include <windows.h>
 
-constexpr HRESULT AppError(unsigned code) { return static_cast<HRESULT>(0x82000000u | code); }
+constexpr HRESULT AppError(unsigned code)
+{
+    return static_cast<HRESULT>(0x82000000u | code);
+}
 
 constexpr HRESULT APP_E_DIRECT3D_UNAVAILABLE = AppError(0x01);
 constexpr HRESULT APP_E_NO_USABLE_DEVICE = AppError(0x03);

@@ -52,7 +52,10 @@ HRESULT AsResetFailure(HRESULT code)
     return code == D3DERR_OUTOFVIDEOMEMORY ? code : APP_E_DEVICE_RESET_FAILED;
 }
 
-bool IsMissingMedia(HRESULT code) { return code == APP_E_MEDIA_MISSING || code == APP_E_FILE_NOT_FOUND; }
+bool IsMissingMedia(HRESULT code)
+{
+    return code == APP_E_MEDIA_MISSING || code == APP_E_FILE_NOT_FOUND;
+}
 } // namespace
 
 void CGraphicsApp::BuildDeviceLabel()

@@ -74,7 +74,10 @@ const char* ErrorMessageText(HRESULT code)
     return kGenericText;
 }
 
-bool FatalMessageShown() { return fatalShown; }
+bool FatalMessageShown()
+{
+    return fatalShown;
+}
 
 MessageBoxFunction ReplaceMessageBoxFunction(MessageBoxFunction function)
 {
@@ -83,7 +86,10 @@ MessageBoxFunction ReplaceMessageBoxFunction(MessageBoxFunction function)
     return previous;
 }
 
-void ResetFatalLatchForTesting() { fatalShown = false; }
+void ResetFatalLatchForTesting()
+{
+    fatalShown = false;
+}
 
 HRESULT CGraphicsApp::ShowErrorMessage(HRESULT code, MessageKind kind)
 {

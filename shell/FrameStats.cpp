@@ -42,8 +42,7 @@ void FormatStatsLine(char* line, int size, const StatsLineInput& input)
 
     std::snprintf(line, static_cast<size_t>(size), "%.02f fps (%dx%d), %s%s%s",
                   input.framesPerSecond, static_cast<int>(input.backBufferWidth),
-                  static_cast<int>(input.backBufferHeight), formatPart, depthPart,
-                  multisamplePart);
+                  static_cast<int>(input.backBufferHeight), formatPart, depthPart, multisamplePart);
 }
 
 void CGraphicsApp::UpdateFrameStats()

@@ -29,7 +29,10 @@ Direct3DCreateFunction ReplaceDirect3DCreateFunction(Direct3DCreateFunction func
     return previous;
 }
 
-int CurrentPauseDepth() { return pauseDepth; }
+int CurrentPauseDepth()
+{
+    return pauseDepth;
+}
 
 DWORD BehaviorFlagsFor(VertexProcessingType vertexProcessing)
 {
@@ -67,7 +70,10 @@ CGraphicsApp::CGraphicsApp()
 
 CGraphicsApp::~CGraphicsApp() = default;
 
-HRESULT CGraphicsApp::ValidateDeviceCaps(const D3DCAPS9*, DWORD, D3DFORMAT) { return S_OK; }
+HRESULT CGraphicsApp::ValidateDeviceCaps(const D3DCAPS9*, DWORD, D3DFORMAT)
+{
+    return S_OK;
+}
 
 HRESULT CGraphicsApp::PrepareWindowForModeChange()
 {
@@ -116,7 +122,8 @@ HRESULT CGraphicsApp::Create(HINSTANCE instance)
         return ShowErrorMessage(APP_E_DIRECT3D_UNAVAILABLE, Fatal);
 
     // From here on a failure releases the Direct3D object before the message.
-    auto fail = [this](HRESULT code) {
+    auto fail = [this](HRESULT code)
+    {
         if (direct3d)
         {
             direct3d->Release();
@@ -146,11 +153,10 @@ HRESULT CGraphicsApp::Create(HINSTANCE instance)
         RECT frame = {0, 0, static_cast<LONG>(initialClientWidth),
                       static_cast<LONG>(initialClientHeight)};
         AdjustWindowRect(&frame, windowedStyle, TRUE);
-        mainWindow = CreateWindowExA(0, kWindowClassName, caption, windowedStyle, CW_USEDEFAULT,
-                                     CW_USEDEFAULT, frame.right - frame.left,
-                                     frame.bottom - frame.top, nullptr,
-                                     LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MAIN_MENU)),
-                                     instance, nullptr);
+        mainWindow = CreateWindowExA(
+            0, kWindowClassName, caption, windowedStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+            frame.right - frame.left, frame.bottom - frame.top, nullptr,
+            LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MAIN_MENU)), instance, nullptr);
     }
     if (!focusWindow)
         focusWindow = mainWindow;

@@ -10,7 +10,10 @@ struct FormatName
     const char* name;
 };
 
-#define FORMAT_ENTRY(f) {f, #f}
+#define FORMAT_ENTRY(f)                                                                            \
+    {                                                                                              \
+        f, #f                                                                                      \
+    }
 
 const FormatName kFormatNames[] = {
     FORMAT_ENTRY(D3DFMT_UNKNOWN),

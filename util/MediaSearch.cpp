@@ -11,8 +11,8 @@ constexpr int kBareNameSize = MAX_PATH;
 
 bool OpensForReading(const char* path)
 {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+    HANDLE file =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     CloseHandle(file);
@@ -21,7 +21,10 @@ bool OpensForReading(const char* path)
 
 // A value of another type (a number, binary data) is no folder name; taking
 // it byte for byte would make up a path from whatever it holds.
-bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
+bool IsStringType(DWORD type)
+{
+    return type == REG_SZ || type == REG_EXPAND_SZ;
+}
 } // namespace
 
 HRESULT CopyBoundedString(char* destination, const char* source, int size)

@@ -100,8 +100,8 @@ HRESULT CTestDevice::ReadBack(std::vector<unsigned>& pixels)
     IDirect3DSurface9* copy = nullptr;
     HRESULT hr = device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
     if (SUCCEEDED(hr))
-        hr = device->CreateOffscreenPlainSurface(width, height, D3DFMT_X8R8G8B8,
-                                                 D3DPOOL_SYSTEMMEM, &copy, nullptr);
+        hr = device->CreateOffscreenPlainSurface(width, height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                 &copy, nullptr);
     if (SUCCEEDED(hr))
         hr = device->GetRenderTargetData(backBuffer, copy);
     D3DLOCKED_RECT locked = {};

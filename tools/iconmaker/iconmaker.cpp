@@ -19,12 +19,15 @@ const int kSizes[] = {48, 32, 16};
 const int kDepths[] = {4, 8, 32};
 
 // The sixteen colours of the standard Windows palette.
-const uint8_t kPalette16[16][3] = {
-    {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-    {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-    {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+const uint8_t kPalette16[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                   {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                                   {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                   {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
-double Clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+double Clamp01(double v)
+{
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
 
 bool InsideEllipse(double x, double y, double cx, double cy, double rx, double ry)
 {
@@ -42,8 +45,8 @@ Rgba TeapotAt(double x, double y)
     bool knob = InsideEllipse(x, y, 0.50, 0.29, 0.05, 0.04);
     bool spout = y > 0.40 && y < 0.66 && x > 0.70 && x < 0.93 &&
                  std::fabs((y - 0.66) + (x - 0.70) * 1.0) < 0.06;
-    bool handle = InsideEllipse(x, y, 0.20, 0.58, 0.13, 0.14) &&
-                  !InsideEllipse(x, y, 0.20, 0.58, 0.07, 0.08);
+    bool handle =
+        InsideEllipse(x, y, 0.20, 0.58, 0.13, 0.14) && !InsideEllipse(x, y, 0.20, 0.58, 0.07, 0.08);
     if (!(body || lid || knob || spout || handle))
         return tile;
     // Light from the upper left: brighter towards it, a highlight on the body.

@@ -54,10 +54,9 @@ TEST_F(RealCatalogue, EveryRecordHasChildren)
             }
         }
     }
-    EXPECT_EQ(D3DDEVTYPE_HAL,
-              enumerator.adapters->PointerAt<AdapterRecord>(0)
-                  ->devices->PointerAt<DeviceRecord>(0)
-                  ->deviceType);
+    EXPECT_EQ(D3DDEVTYPE_HAL, enumerator.adapters->PointerAt<AdapterRecord>(0)
+                                  ->devices->PointerAt<DeviceRecord>(0)
+                                  ->deviceType);
 }
 
 TEST_F(RealCatalogue, StartsWindowedOnHalInX8R8G8B8)
