@@ -1,37 +1,445 @@
-// Parallax Teapot. Until the scene arrives, the application clears the back
-// buffer to the scene's colour on top of the full shell.
+// Parallax Teapot: the application object and the program's entry.
+//
+// CParallaxApp loads the scene's media when the shell has a device, rebuilds
+// the device-bound parts around every reset, and draws one frame per call:
+// the ground with the fixed-function pipeline, the teapot with the effect's
+// pass of shaderIndex, and the overlay text. Loading failures are traced to
+// the debugger output and passed up unchanged; a missing or broken effect is
+// shown in an "ERROR" box and the scene goes on without the teapot.
+#include "demo/ParallaxApp.h"
+
 #include <windows.h>
 #include <commctrl.h>
+#include <dxerr9.h>
 
-#include "shell/GraphicsApp.h"
+#include <cstdio>
+#include <new>
+
+#include "mesh/Tangents.h"
+#include "util/MediaSearch.h"
+
+const D3DVERTEXELEMENT9 kTangentVertexDeclaration[] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+    {0, 24, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
+    {0, 36, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    D3DDECL_END()};
 
 namespace
 {
+const char kSourceFileName[] = "main.cpp";
+const char kMeshName[] = "CD3DFile_Mesh";
+const char kFontFace[] = "Arial";
+constexpr UINT kFontSize = 12;
+
 constexpr D3DCOLOR kClearColor = 0x000060C0;
+constexpr float kClearDepth = 1.0f;
+constexpr float kGroundScale = 3.0f;
+constexpr float kGroundTurn = 3.1415927f;
+constexpr float kGroundOffsetY = -2.0f;
+const D3DXVECTOR4 kWorldLight(-0.577f, -0.577f, -0.577f, 0.0f);
+constexpr float kLightWeightW = -0.7f;
+
+constexpr float kFieldOfView = 0.78539819f;
+constexpr float kNearPlane = 1.0f;
+constexpr float kFarPlane = 100.0f;
+constexpr float kRestoreEyeDistance = 5.0f;
+
+constexpr D3DCOLOR kOverlayColor = 0xFFFFFF00;
+constexpr float kOverlayLeft = 2.0f;
+constexpr float kOverlayLineStep = 20.0f;
+constexpr int kTextSize = 260;
+
+constexpr int kPassCount = 2;
+const char* const kTechniqueNames[kPassCount] = {"Parallax Mapping", "Bump Mapping"};
+const char kLoadingText[] = "Loading... Please wait";
+
+constexpr SHORT kKeyDown = static_cast<SHORT>(0x8000);
+constexpr SHORT kDownAndPressed = static_cast<SHORT>(0x8001);
+constexpr int kKeyZ = 0x5A;
+constexpr int kKeyX = 0x58;
+
+KeyStateFunction keyStateQuery = GetAsyncKeyState;
+MessageBoxFunction effectErrorBox = MessageBoxA;
+
+template <typename T> void ReleaseAndNull(T*& object)
+{
+    if (object)
+    {
+        object->Release();
+        object = nullptr;
+    }
+}
+
+template <typename T> void DeleteAndNull(T*& object)
+{
+    delete object;
+    object = nullptr;
+}
+
+int KeyIsDown(int virtualKey)
+{
+    return (keyStateQuery(virtualKey) & kKeyDown) ? 1 : 0;
+}
+
+// A frame's step along one axis from a pair of opposite keys; both or neither
+// held leave it alone.
+float Step(int increase, int decrease, float delta)
+{
+    if (increase && !decrease)
+        return delta;
+    if (decrease && !increase)
+        return -delta;
+    return 0.0f;
+}
 } // namespace
 
-class CParallaxApp : public CGraphicsApp
+KeyStateFunction ReplaceKeyStateFunction(KeyStateFunction function)
 {
-public:
-    CParallaxApp()
+    KeyStateFunction previous = keyStateQuery;
+    keyStateQuery = function;
+    return previous;
+}
+
+MessageBoxFunction ReplaceEffectErrorBoxFunction(MessageBoxFunction function)
+{
+    MessageBoxFunction previous = effectErrorBox;
+    effectErrorBox = function;
+    return previous;
+}
+
+CParallaxApp::CParallaxApp()
+{
+    teapot = new (std::nothrow) CFileMesh(kMeshName);
+    ground = new (std::nothrow) CFileMesh(kMeshName);
+    overlayFont = new (std::nothrow) CTextureFont(kFontFace, kFontSize, GlyphBold);
+
+    caption = "main";
+    initialClientWidth = 512;
+    initialClientHeight = 512;
+    enumerator.wantsDepthBuffer = true;
+    fullscreenCursor = false;
+    preferFullscreen = false;
+}
+
+CParallaxApp::~CParallaxApp() = default;
+
+HRESULT CParallaxApp::ValidateDeviceCaps(const D3DCAPS9* caps, DWORD behaviorFlags, D3DFORMAT)
+{
+    if (caps->PixelShaderVersion < D3DPS_VERSION(2, 0))
+        return E_FAIL;
+    if (caps->VertexShaderVersion < D3DVS_VERSION(1, 1) &&
+        !(behaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING))
+        return E_FAIL;
+    return S_OK;
+}
+
+HRESULT CParallaxApp::CreateDeviceResources()
+{
+    HRESULT hr = D3DXCreateTextureFromFileA(renderDevice, "height.bmp", &heightTexture);
+    if (FAILED(hr))
+        return DXTraceA(kSourceFileName, __LINE__, hr, "Load Texture", FALSE);
+
+    hr = D3DXCreateTextureFromFileA(renderDevice, "normal.bmp", &normalTexture);
+    if (FAILED(hr))
+        return DXTraceA(kSourceFileName, __LINE__, hr, "Load Texture", FALSE);
+
+    hr = renderDevice->CreateVertexDeclaration(kTangentVertexDeclaration, &tangentDeclaration);
+    if (FAILED(hr))
+        return DXTraceA(kSourceFileName, __LINE__, hr, "CreateVertexDeclaration", FALSE);
+
+    hr = teapot ? teapot->Load(renderDevice, "t-pot.x") : E_OUTOFMEMORY;
+    if (FAILED(hr))
+        return DXTraceA(kSourceFileName, __LINE__, hr, "Load Object", FALSE);
+
+    hr = ground ? ground->Load(renderDevice, "map.x") : E_OUTOFMEMORY;
+    if (FAILED(hr))
+        return DXTraceA(kSourceFileName, __LINE__, hr, "Load Ground", FALSE);
+
+    ID3DXBuffer* errors = nullptr;
+    hr = D3DXCreateEffectFromFileA(renderDevice, "hlsl.fx", nullptr, nullptr, 0, nullptr, &effect,
+                                   &errors);
+    if (FAILED(hr))
     {
-        caption = "main";
-        initialClientWidth = 512;
-        initialClientHeight = 512;
-        enumerator.wantsDepthBuffer = true;
-        fullscreenCursor = false;
-        preferFullscreen = false;
+        effect = nullptr;
+        // Without compiler messages (a missing file, for one) the error
+        // library's description of the code is all there is to show.
+        const char* text = errors ? static_cast<const char*>(errors->GetBufferPointer())
+                                  : DXGetErrorDescription9A(hr);
+        effectErrorBox(nullptr, text, "ERROR", MB_OK);
+    }
+    else
+    {
+        techniqueHandle = effect->GetTechniqueByName("TShader");
+        wvpHandle = effect->GetParameterByName(nullptr, "mWVP");
+        lightDirHandle = effect->GetParameterByName(nullptr, "vLightDir");
+        colorHandle = effect->GetParameterByName(nullptr, "vColor");
+        eyePosHandle = effect->GetParameterByName(nullptr, "vEyePos");
+        decalHandle = effect->GetParameterByName(nullptr, "DecaleTex");
+        normalMapHandle = effect->GetParameterByName(nullptr, "NormalMap");
+        heightMapHandle = effect->GetParameterByName(nullptr, "HeightMap");
+    }
+    ReleaseAndNull(errors);
+
+    if (overlayFont)
+        overlayFont->BuildAtlas(renderDevice);
+    return S_OK;
+}
+
+HRESULT CParallaxApp::RestoreDeviceResources()
+{
+    if (effect)
+        effect->OnResetDevice();
+
+    if (ground)
+        ground->CreateDrawMesh(renderDevice);
+
+    if (teapot && teapot->SourceMesh())
+    {
+        ID3DXMesh* source = teapot->SourceMesh();
+        ID3DXMesh* clone = nullptr;
+        if (SUCCEEDED(source->CloneMesh(source->GetOptions(), kTangentVertexDeclaration,
+                                        renderDevice, &clone)))
+        {
+            D3DXComputeNormals(clone, nullptr);
+            ComputeTangents(clone);
+            ReleaseAndNull(teapot->drawMesh);
+            teapot->drawMesh = clone;
+        }
     }
 
-    HRESULT RenderFrame() override
+    renderDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
+    renderDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+    renderDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    renderDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    renderDevice->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    renderDevice->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+
+    const D3DXVECTOR3 eye(0.0f, 0.0f, -kRestoreEyeDistance);
+    const D3DXVECTOR3 lookAt(0.0f, 0.0f, 0.0f);
+    const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+    D3DXMatrixLookAtLH(&viewMatrix, &eye, &lookAt, &up);
+
+    const float aspect =
+        static_cast<float>(backBufferInfo.Width) / static_cast<float>(backBufferInfo.Height);
+    D3DXMatrixPerspectiveFovLH(&projectionMatrix, kFieldOfView, aspect, kNearPlane, kFarPlane);
+
+    if (overlayFont)
+        overlayFont->CreateDrawResources();
+    return S_OK;
+}
+
+HRESULT CParallaxApp::InvalidateDeviceResources()
+{
+    if (teapot)
+        teapot->ReleaseDrawMesh();
+    if (ground)
+        ground->ReleaseDrawMesh();
+    if (overlayFont)
+        overlayFont->ReleaseDrawResources();
+    if (effect)
+        effect->OnLostDevice();
+    return S_OK;
+}
+
+HRESULT CParallaxApp::DestroyDeviceResources()
+{
+    ReleaseAndNull(effect);
+    ReleaseAndNull(tangentDeclaration);
+    ReleaseAndNull(normalTexture);
+    ReleaseAndNull(heightTexture);
+    if (teapot)
+        teapot->Unload();
+    if (ground)
+        ground->Unload();
+    if (overlayFont)
+        overlayFont->ReleaseAtlas();
+    return S_OK;
+}
+
+HRESULT CParallaxApp::ShutdownScene()
+{
+    DeleteAndNull(ground);
+    DeleteAndNull(teapot);
+    DeleteAndNull(overlayFont);
+    return S_OK;
+}
+
+KeyState* CParallaxApp::ReadKeys(KeyState* state)
+{
+    *state = {};
+    if (!running)
+        return state;
+    state->up = KeyIsDown(VK_UP);
+    state->down = KeyIsDown(VK_DOWN);
+    state->left = KeyIsDown(VK_LEFT);
+    state->right = KeyIsDown(VK_RIGHT);
+    state->keyZ = KeyIsDown(kKeyZ);
+    state->keyX = KeyIsDown(kKeyX);
+    state->space = (keyStateQuery(VK_SPACE) & kDownAndPressed) == kDownAndPressed ? 1 : 0;
+    return state;
+}
+
+HRESULT CParallaxApp::UpdateFrame()
+{
+    ReadKeys(&keys);
+
+    if (keys.space)
     {
-        if (FAILED(renderDevice->BeginScene()))
-            return S_OK;
-        renderDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColor, 1.0f, 0);
-        renderDevice->EndScene();
-        return S_OK;
+        ++shaderIndex;
+        if (shaderIndex >= kPassCount)
+            shaderIndex = 0;
     }
-};
+
+    yaw += Step(keys.left, keys.right, frameDelta);
+    pitch += Step(keys.up, keys.down, frameDelta);
+
+    D3DXMATRIX matRotX;
+    D3DXMATRIX matRotY;
+    D3DXMATRIX mCamera;
+    D3DXMatrixRotationX(&matRotX, pitch);
+    D3DXMatrixRotationY(&matRotY, yaw);
+    D3DXMatrixMultiply(&mCamera, &matRotY, &matRotX);
+
+    eyeDistance += Step(keys.keyZ, keys.keyX, frameDelta);
+    eyePosition = D3DXVECTOR4(0.0f, 0.0f, -eyeDistance, 1.0f);
+
+    const D3DXVECTOR3 eye(eyePosition.x, eyePosition.y, eyePosition.z);
+    const D3DXVECTOR3 vLookatPt(0.0f, 0.0f, 0.0f);
+    const D3DXVECTOR3 vUpVec(0.0f, 1.0f, 0.0f);
+    D3DXMatrixLookAtLH(&viewMatrix, &eye, &vLookatPt, &vUpVec);
+    viewMatrix = mCamera * viewMatrix;
+    return S_OK;
+}
+
+HRESULT CParallaxApp::RenderFrame()
+{
+    if (FAILED(renderDevice->BeginScene()))
+        return S_OK;
+
+    renderDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColor, kClearDepth,
+                        0);
+
+    D3DXMATRIX scaling;
+    D3DXMATRIX turn;
+    D3DXMATRIX offset;
+    D3DXMatrixScaling(&scaling, kGroundScale, kGroundScale, kGroundScale);
+    D3DXMatrixRotationY(&turn, kGroundTurn);
+    D3DXMatrixTranslation(&offset, 0.0f, kGroundOffsetY, 0.0f);
+    D3DXMATRIX mWorld = scaling * turn * offset;
+    renderDevice->SetTransform(D3DTS_WORLD, &mWorld);
+    renderDevice->SetTransform(D3DTS_VIEW, &viewMatrix);
+    renderDevice->SetTransform(D3DTS_PROJECTION, &projectionMatrix);
+    renderDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    renderDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    if (ground)
+        ground->Draw(renderDevice, true, true);
+
+    if (effect)
+    {
+        // Values set inside a pass reach the shaders only through
+        // CommitChanges, so every subset commits its own colour and decal.
+        effect->SetTechnique(techniqueHandle);
+        effect->Begin(nullptr, 0);
+        effect->BeginPass(static_cast<UINT>(shaderIndex));
+
+        renderDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        renderDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+
+        D3DXMatrixRotationY(&mWorld, sceneTime);
+        D3DXMATRIX mWorldView = mWorld * viewMatrix;
+        D3DXMATRIX mWVP = mWorldView * projectionMatrix;
+        effect->SetMatrix(wvpHandle, &mWVP);
+
+        // The light stays fixed in the world: only the teapot's own turn is
+        // taken out of it.
+        D3DXMATRIX inverse;
+        D3DXVECTOR4 lightDir;
+        D3DXMatrixInverse(&inverse, nullptr, &mWorld);
+        D3DXVec4Transform(&lightDir, &kWorldLight, &inverse);
+        D3DXVec3Normalize(reinterpret_cast<D3DXVECTOR3*>(&lightDir),
+                          reinterpret_cast<const D3DXVECTOR3*>(&lightDir));
+        lightDir.w = kLightWeightW;
+        effect->SetVector(lightDirHandle, &lightDir);
+
+        const D3DXVECTOR4 origin(0.0f, 0.0f, 0.0f, 1.0f);
+        D3DXVECTOR4 vector;
+        D3DXMatrixInverse(&inverse, nullptr, &mWorldView);
+        D3DXVec4Transform(&vector, &origin, &inverse);
+        effect->SetVector(eyePosHandle, &vector);
+
+        effect->SetTexture(normalMapHandle, normalTexture);
+        effect->SetTexture(heightMapHandle, heightTexture);
+        renderDevice->SetVertexDeclaration(tangentDeclaration);
+
+        // Without the tangent clone there is nothing the effect can draw.
+        if (teapot && teapot->drawMesh && teapot->materials && teapot->textures)
+        {
+            for (DWORD i = 0; i < teapot->materialCount; ++i)
+            {
+                const D3DCOLORVALUE& diffuse = teapot->materials[i].Diffuse;
+                vector.x = diffuse.r;
+                vector.y = diffuse.g;
+                vector.z = diffuse.b;
+                effect->SetVector(colorHandle, &vector);
+                effect->SetTexture(decalHandle, teapot->textures[i]);
+                effect->CommitChanges();
+                teapot->drawMesh->DrawSubset(i);
+            }
+        }
+
+        effect->EndPass();
+        effect->End();
+    }
+
+    DrawOverlay();
+    renderDevice->EndScene();
+    return S_OK;
+}
+
+HRESULT CParallaxApp::DrawOverlay()
+{
+    if (!overlayFont)
+        return S_OK;
+    float y = static_cast<float>(backBufferInfo.Height);
+    char szMsg[kTextSize];
+
+    const char* technique = kTechniqueNames[shaderIndex == 1 ? 1 : 0];
+    std::snprintf(szMsg, kTextSize, "SHADER %s", technique);
+    y -= kOverlayLineStep;
+    overlayFont->DrawString(kOverlayLeft, y, kOverlayColor, szMsg, 0);
+
+    CopyBoundedString(szMsg, deviceLabel, kTextSize);
+    y -= kOverlayLineStep;
+    overlayFont->DrawString(kOverlayLeft, y, kOverlayColor, szMsg, 0);
+
+    CopyBoundedString(szMsg, statsLine, kTextSize);
+    y -= kOverlayLineStep;
+    overlayFont->DrawString(kOverlayLeft, y, kOverlayColor, szMsg, 0);
+    return S_OK;
+}
+
+HRESULT CParallaxApp::InitScene()
+{
+    SendMessageA(mainWindow, WM_PAINT, 0, 0);
+    showLoading = 0;
+    return S_OK;
+}
+
+LRESULT CParallaxApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT && showLoading)
+    {
+        HDC context = GetDC(window);
+        char strMsg[kTextSize];
+        wsprintfA(strMsg, kLoadingText);
+        RECT client = {};
+        GetClientRect(window, &client);
+        DrawTextA(context, strMsg, -1, &client, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        ReleaseDC(window, context);
+    }
+    return CGraphicsApp::HandleMessage(window, message, wParam, lParam);
+}
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {

@@ -1,0 +1,93 @@
+// The program's application object: a teapot lit per pixel by the effect in
+// "hlsl.fx" (parallax or bump mapping, switched by Space) above a textured
+// ground, a camera turned by the arrow keys and moved by Z and X, and three
+// lines of yellow text. The shell decides when each hook runs; this class owns
+// the textures, the vertex declaration, both meshes, the effect and the font.
+#pragma once
+
+#include <d3d9.h>
+#include <d3dx9.h>
+
+#include "font/TextureFont.h"
+#include "mesh/FileMesh.h"
+#include "shell/ErrorMessages.h"
+#include "shell/GraphicsApp.h"
+
+// The teapot's vertex as the effect receives it: 44 bytes, no binormal.
+struct TangentVertex
+{
+    D3DXVECTOR3 position;
+    D3DXVECTOR3 normal;
+    D3DXVECTOR3 tangent;
+    float u;
+    float v;
+};
+
+extern const D3DVERTEXELEMENT9 kTangentVertexDeclaration[];
+
+// Key states of one frame, each 0 or 1.
+struct KeyState
+{
+    int up;
+    int down;
+    int left;
+    int right;
+    int keyZ;
+    int keyX;
+    int space;
+};
+
+// The key-state query; GetAsyncKeyState by default. Tests replace it so that
+// a frame reads scripted keys. Returns the function it replaces.
+using KeyStateFunction = SHORT(WINAPI*)(int virtualKey);
+KeyStateFunction ReplaceKeyStateFunction(KeyStateFunction function);
+
+// The box that shows the effect compiler's messages; MessageBoxA by default.
+MessageBoxFunction ReplaceEffectErrorBoxFunction(MessageBoxFunction function);
+
+class CParallaxApp : public CGraphicsApp
+{
+public:
+    CParallaxApp();
+    ~CParallaxApp() override;
+
+    HRESULT ValidateDeviceCaps(const D3DCAPS9* caps, DWORD behaviorFlags,
+                               D3DFORMAT backBufferFormat) override;
+    HRESULT InitScene() override;
+    HRESULT CreateDeviceResources() override;
+    HRESULT RestoreDeviceResources() override;
+    HRESULT UpdateFrame() override;
+    HRESULT RenderFrame() override;
+    HRESULT InvalidateDeviceResources() override;
+    HRESULT DestroyDeviceResources() override;
+    HRESULT ShutdownScene() override;
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    KeyState* ReadKeys(KeyState* state);
+    HRESULT DrawOverlay();
+
+    int shaderIndex = 0;
+    IDirect3DTexture9* heightTexture = nullptr;
+    IDirect3DTexture9* normalTexture = nullptr;
+    IDirect3DVertexDeclaration9* tangentDeclaration = nullptr;
+    CFileMesh* teapot = nullptr;
+    CFileMesh* ground = nullptr;
+    ID3DXEffect* effect = nullptr;
+    D3DXHANDLE techniqueHandle = nullptr;
+    D3DXHANDLE wvpHandle = nullptr;
+    D3DXHANDLE lightDirHandle = nullptr;
+    D3DXHANDLE colorHandle = nullptr;
+    D3DXHANDLE eyePosHandle = nullptr;
+    D3DXHANDLE decalHandle = nullptr;
+    D3DXHANDLE heightMapHandle = nullptr;
+    D3DXHANDLE normalMapHandle = nullptr;
+    D3DXVECTOR4 eyePosition;
+    D3DXMATRIX viewMatrix;
+    D3DXMATRIX projectionMatrix;
+    int showLoading = 1;
+    CTextureFont* overlayFont = nullptr;
+    KeyState keys = {};
+    float pitch = -0.31415927f;
+    float yaw = 1.5707964f;
+    float eyeDistance = 5.0f;
+};
