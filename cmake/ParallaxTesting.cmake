@@ -6,8 +6,14 @@ include(GoogleTest)
 
 # PROPERTIES (optional) are extra ctest properties of every test case, for
 # example RESOURCE_LOCK for tests that share state outside the process.
+# TEST_FILTER (optional) is a GoogleTest filter of the cases ctest lists, for
+# cases that only a script of their own drives.
 function(parallax_gtest kind name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "TEST_FILTER" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    set(filter "*")
+    if(ARG_TEST_FILTER)
+        set(filter ${ARG_TEST_FILTER})
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
     set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${name}.work)
@@ -16,6 +22,7 @@ function(parallax_gtest kind name)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 120
         WORKING_DIRECTORY ${workdir}
+        TEST_FILTER ${filter}
         PROPERTIES LABELS ${kind} TIMEOUT 120 ${ARG_PROPERTIES})
 endfunction()
 
