@@ -185,3 +185,9 @@ dialog_expect_back_buffer() {
 dialog_click_fullscreen() {
     dialog_click_unit 40 90
 }
+
+# dialog_window_at GEOMETRY: the program's window has that place and size
+# (as e2e_geometry gives it) around a 512x512 client area.
+dialog_window_at() {
+    [ "$(e2e_geometry "$E2E_WINDOW")" = "$1" ] && dialog_client_size_is 512 512
+}

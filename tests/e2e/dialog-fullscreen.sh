@@ -10,14 +10,14 @@ e2e_init "$@"
 # The window as it was before fullscreen: same place and size, with its menu
 # bar above the 512x512 client area.
 in_former_window() {
-    [ "$(e2e_geometry "$E2E_WINDOW")" = "$windowed_geometry" ] && dialog_client_size_is 512 512
+    dialog_window_at "$windowed_geometry"
 }
 
 go_fullscreen() {
     local resets
     resets=$(e2e_resets)
     e2e_alt_enter
-    e2e_wait_until 20 "the window to cover the screen (now $(e2e_geometry "$E2E_WINDOW"))" dialog_covers_screen
+    e2e_wait_until 20 "the window to cover the screen" dialog_covers_screen
     e2e_wait_until 10 "the reset to fullscreen" e2e_count_above 'd3d9_device_Reset' "$resets"
     e2e_wait_scene
     dialog_expect_back_buffer "$E2E_SCREEN_WIDTH" "$E2E_SCREEN_HEIGHT" 0
@@ -33,9 +33,10 @@ go_fullscreen
 resets=$(e2e_resets)
 e2e_press F2
 dialog_wait_open
-# The switch runs before the dialog opens, so the window is back already.
-e2e_check "with the dialog open the window is back in its place ($(e2e_geometry "$E2E_WINDOW"), before fullscreen $windowed_geometry)" \
-    in_former_window
+# The switch runs before the dialog opens; the window manager may place the
+# window a moment after the dialog shows, while the dialog stays open.
+e2e_wait_until 10 "with the dialog open, the window back at $windowed_geometry" in_former_window
+e2e_check 'the dialog is still open with the window back in its place' dialog_shown
 e2e_wait_until 10 "the reset to the window" e2e_count_above 'd3d9_device_Reset' "$resets"
 dialog_expect_back_buffer 512 512 1
 e2e_check "one reset to the window (resets $(e2e_resets), before $resets)" test "$(e2e_resets)" -eq $((resets + 1))
@@ -65,7 +66,8 @@ e2e_check "no reset for the dialog in a window (resets $(e2e_resets), before $re
 e2e_note 'case: fullscreen, F2, OK'
 go_fullscreen
 dialog_open_by_f2
-e2e_check "with the dialog open the window is back in its place ($(e2e_geometry "$E2E_WINDOW"))" in_former_window
+e2e_wait_until 10 "with the dialog open, the window back at $windowed_geometry" in_former_window
+e2e_check 'the dialog is still open with the window back in its place' dialog_shown
 presents=$(e2e_presents)
 dialog_press Return
 dialog_wait_closed

@@ -61,7 +61,7 @@ dialog_click_fullscreen
 presents=$(e2e_presents)
 dialog_press Return
 dialog_wait_closed
-e2e_wait_until 20 "the window to cover the screen (now $(e2e_geometry "$E2E_WINDOW"))" dialog_covers_screen
+e2e_wait_until 20 "the window to cover the screen" dialog_covers_screen
 e2e_wait_until 20 "a new device after OK" e2e_count_above "$DIALOG_CREATED" 3
 dialog_expect_frames_resume "$presents"
 e2e_check "fullscreen: one more device (created $(dialog_creations), released $(dialog_releases))" \
@@ -69,8 +69,7 @@ e2e_check "fullscreen: one more device (created $(dialog_creations), released $(
 e2e_check 'fullscreen: no message box or other window of the program' dialog_only_main_window
 resets=$(e2e_resets)
 e2e_alt_enter
-e2e_wait_until 20 "the window back in its place (now $(e2e_geometry "$E2E_WINDOW"))" \
-    test "$(e2e_geometry "$E2E_WINDOW")" = "$windowed_geometry"
+e2e_wait_until 20 "the window back at $windowed_geometry" dialog_window_at "$windowed_geometry"
 e2e_wait_until 10 "the reset to the window" e2e_count_above 'd3d9_device_Reset' "$resets"
 dialog_expect_back_buffer 512 512 1
 e2e_wait_scene
