@@ -39,15 +39,15 @@ HRESULT FakeResultScript::Next()
     return result;
 }
 
-// FakeSurface9 ---------------------------------------------------------------
+// CFakeSurface9 ---------------------------------------------------------------
 
-FakeSurface9::FakeSurface9(FakeDevice9* device, const D3DSURFACE_DESC& desc)
+CFakeSurface9::CFakeSurface9(CFakeDevice9* device, const D3DSURFACE_DESC& desc)
     : device(device), desc(desc)
 {
     ++device->liveSurfaces;
 }
 
-HRESULT STDMETHODCALLTYPE FakeSurface9::QueryInterface(REFIID riid, void** object)
+HRESULT STDMETHODCALLTYPE CFakeSurface9::QueryInterface(REFIID riid, void** object)
 {
     if (!object)
         return E_POINTER;
@@ -60,12 +60,12 @@ HRESULT STDMETHODCALLTYPE FakeSurface9::QueryInterface(REFIID riid, void** objec
     return S_OK;
 }
 
-ULONG STDMETHODCALLTYPE FakeSurface9::AddRef()
+ULONG STDMETHODCALLTYPE CFakeSurface9::AddRef()
 {
     return ++referenceCount;
 }
 
-ULONG STDMETHODCALLTYPE FakeSurface9::Release()
+ULONG STDMETHODCALLTYPE CFakeSurface9::Release()
 {
     const ULONG remaining = --referenceCount;
     if (remaining == 0)
@@ -76,7 +76,7 @@ ULONG STDMETHODCALLTYPE FakeSurface9::Release()
     return remaining;
 }
 
-HRESULT STDMETHODCALLTYPE FakeSurface9::GetDevice(IDirect3DDevice9** result)
+HRESULT STDMETHODCALLTYPE CFakeSurface9::GetDevice(IDirect3DDevice9** result)
 {
     if (!result)
         return D3DERR_INVALIDCALL;
@@ -85,12 +85,12 @@ HRESULT STDMETHODCALLTYPE FakeSurface9::GetDevice(IDirect3DDevice9** result)
     return D3D_OK;
 }
 
-HRESULT STDMETHODCALLTYPE FakeSurface9::GetContainer(REFIID, void** container)
+HRESULT STDMETHODCALLTYPE CFakeSurface9::GetContainer(REFIID, void** container)
 {
     return NoObject(container);
 }
 
-HRESULT STDMETHODCALLTYPE FakeSurface9::GetDesc(D3DSURFACE_DESC* result)
+HRESULT STDMETHODCALLTYPE CFakeSurface9::GetDesc(D3DSURFACE_DESC* result)
 {
     if (!result)
         return D3DERR_INVALIDCALL;
@@ -98,23 +98,23 @@ HRESULT STDMETHODCALLTYPE FakeSurface9::GetDesc(D3DSURFACE_DESC* result)
     return D3D_OK;
 }
 
-// FakeDevice9: scripted and logged methods -----------------------------------
+// CFakeDevice9: scripted and logged methods -----------------------------------
 
-FakeDevice9::FakeDevice9() : presentParams() {}
+CFakeDevice9::CFakeDevice9() : presentParams() {}
 
-void FakeDevice9::Log(const char* name)
+void CFakeDevice9::Log(const char* name)
 {
     calls.push_back(name);
     if (sharedLog)
         sharedLog->push_back(name);
 }
 
-int FakeDevice9::CallCount(const char* name) const
+int CFakeDevice9::CallCount(const char* name) const
 {
     return static_cast<int>(std::count(calls.begin(), calls.end(), name));
 }
 
-HRESULT FakeDevice9::HandOut(const D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device)
+HRESULT CFakeDevice9::HandOut(const D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device)
 {
     if (!params || !device)
         return D3DERR_INVALIDCALL;
@@ -124,7 +124,7 @@ HRESULT FakeDevice9::HandOut(const D3DPRESENT_PARAMETERS* params, IDirect3DDevic
     return D3D_OK;
 }
 
-HRESULT STDMETHODCALLTYPE FakeDevice9::QueryInterface(REFIID riid, void** object)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::QueryInterface(REFIID riid, void** object)
 {
     if (!object)
         return E_POINTER;
@@ -136,12 +136,12 @@ HRESULT STDMETHODCALLTYPE FakeDevice9::QueryInterface(REFIID riid, void** object
     return S_OK;
 }
 
-ULONG STDMETHODCALLTYPE FakeDevice9::AddRef()
+ULONG STDMETHODCALLTYPE CFakeDevice9::AddRef()
 {
     return ++referenceCount;
 }
 
-ULONG STDMETHODCALLTYPE FakeDevice9::Release()
+ULONG STDMETHODCALLTYPE CFakeDevice9::Release()
 {
     if (referenceCount == 0)
     {
@@ -151,13 +151,13 @@ ULONG STDMETHODCALLTYPE FakeDevice9::Release()
     return --referenceCount;
 }
 
-HRESULT STDMETHODCALLTYPE FakeDevice9::TestCooperativeLevel()
+HRESULT STDMETHODCALLTYPE CFakeDevice9::TestCooperativeLevel()
 {
     Log("TestCooperativeLevel");
     return cooperativeLevelResults.Next();
 }
 
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetDeviceCaps(D3DCAPS9* result)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetDeviceCaps(D3DCAPS9* result)
 {
     Log("GetDeviceCaps");
     if (!result)
@@ -166,7 +166,7 @@ HRESULT STDMETHODCALLTYPE FakeDevice9::GetDeviceCaps(D3DCAPS9* result)
     return D3D_OK;
 }
 
-HRESULT STDMETHODCALLTYPE FakeDevice9::Reset(D3DPRESENT_PARAMETERS* params)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::Reset(D3DPRESENT_PARAMETERS* params)
 {
     Log("Reset");
     if (!params)
@@ -178,15 +178,15 @@ HRESULT STDMETHODCALLTYPE FakeDevice9::Reset(D3DPRESENT_PARAMETERS* params)
     return result;
 }
 
-HRESULT STDMETHODCALLTYPE FakeDevice9::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
 {
     Log("Present");
     return presentResults.Next();
 }
 
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetBackBuffer(UINT swapChain, UINT backBuffer,
-                                                     D3DBACKBUFFER_TYPE,
-                                                     IDirect3DSurface9** surface)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetBackBuffer(UINT swapChain, UINT backBuffer,
+                                                      D3DBACKBUFFER_TYPE,
+                                                      IDirect3DSurface9** surface)
 {
     Log("GetBackBuffer");
     if (!surface)
@@ -207,28 +207,28 @@ HRESULT STDMETHODCALLTYPE FakeDevice9::GetBackBuffer(UINT swapChain, UINT backBu
     desc.MultiSampleQuality = presentParams.MultiSampleQuality;
     desc.Width = presentParams.BackBufferWidth;
     desc.Height = presentParams.BackBufferHeight;
-    *surface = new FakeSurface9(this, desc);
+    *surface = new CFakeSurface9(this, desc);
     return D3D_OK;
 }
 
-void STDMETHODCALLTYPE FakeDevice9::SetCursorPosition(int, int, DWORD)
+void STDMETHODCALLTYPE CFakeDevice9::SetCursorPosition(int, int, DWORD)
 {
     Log("SetCursorPosition");
 }
 
-WINBOOL STDMETHODCALLTYPE FakeDevice9::ShowCursor(WINBOOL)
+WINBOOL STDMETHODCALLTYPE CFakeDevice9::ShowCursor(WINBOOL)
 {
     Log("ShowCursor");
     return FALSE;
 }
 
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetCursorProperties(UINT, UINT, IDirect3DSurface9* bitmap)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetCursorProperties(UINT, UINT, IDirect3DSurface9* bitmap)
 {
     Log("SetCursorProperties");
     return bitmap ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetDirect3D(IDirect3D9** result)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetDirect3D(IDirect3D9** result)
 {
     if (!result || !direct3d)
         return NoObject(result);
@@ -238,7 +238,7 @@ HRESULT STDMETHODCALLTYPE FakeDevice9::GetDirect3D(IDirect3D9** result)
 }
 
 HRESULT STDMETHODCALLTYPE
-FakeDevice9::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters)
+CFakeDevice9::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters)
 {
     if (!parameters)
         return D3DERR_INVALIDCALL;
@@ -249,7 +249,7 @@ FakeDevice9::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters)
     return D3D_OK;
 }
 
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode)
 {
     if (!mode || swapChain != 0)
         return D3DERR_INVALIDCALL;
@@ -261,226 +261,227 @@ HRESULT STDMETHODCALLTYPE FakeDevice9::GetDisplayMode(UINT swapChain, D3DDISPLAY
     return D3D_OK;
 }
 
-// FakeDevice9: methods without a script --------------------------------------
+// CFakeDevice9: methods without a script --------------------------------------
 
-UINT STDMETHODCALLTYPE FakeDevice9::GetAvailableTextureMem()
+UINT STDMETHODCALLTYPE CFakeDevice9::GetAvailableTextureMem()
 {
     return 256u * 1024u * 1024u;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::EvictManagedResources()
+HRESULT STDMETHODCALLTYPE CFakeDevice9::EvictManagedResources()
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS*,
-                                                                 IDirect3DSwapChain9** swapChain)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS*,
+                                                                  IDirect3DSwapChain9** swapChain)
 {
     return NoObject(swapChain);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetSwapChain(UINT, IDirect3DSwapChain9** result)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetSwapChain(UINT, IDirect3DSwapChain9** result)
 {
     return NoObject(result);
 }
-UINT STDMETHODCALLTYPE FakeDevice9::GetNumberOfSwapChains()
+UINT STDMETHODCALLTYPE CFakeDevice9::GetNumberOfSwapChains()
 {
     return 1;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetRasterStatus(UINT, D3DRASTER_STATUS* status)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetRasterStatus(UINT, D3DRASTER_STATUS* status)
 {
     return ZeroValue(status);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetDialogBoxMode(WINBOOL)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetDialogBoxMode(WINBOOL)
 {
     return D3D_OK;
 }
-void STDMETHODCALLTYPE FakeDevice9::SetGammaRamp(UINT, DWORD, const D3DGAMMARAMP*) {}
-void STDMETHODCALLTYPE FakeDevice9::GetGammaRamp(UINT, D3DGAMMARAMP* ramp)
+void STDMETHODCALLTYPE CFakeDevice9::SetGammaRamp(UINT, DWORD, const D3DGAMMARAMP*) {}
+void STDMETHODCALLTYPE CFakeDevice9::GetGammaRamp(UINT, D3DGAMMARAMP* ramp)
 {
     ZeroValue(ramp);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL,
-                                                     IDirect3DTexture9** texture, HANDLE*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL,
+                                                      IDirect3DTexture9** texture, HANDLE*)
 {
     return NoObject(texture);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::CreateVolumeTexture(UINT, UINT, UINT, UINT, DWORD, D3DFORMAT,
-                                                           D3DPOOL,
-                                                           IDirect3DVolumeTexture9** texture,
-                                                           HANDLE*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::CreateVolumeTexture(UINT, UINT, UINT, UINT, DWORD,
+                                                            D3DFORMAT, D3DPOOL,
+                                                            IDirect3DVolumeTexture9** texture,
+                                                            HANDLE*)
 {
     return NoObject(texture);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::CreateCubeTexture(UINT, UINT, DWORD, D3DFORMAT, D3DPOOL,
-                                                         IDirect3DCubeTexture9** texture, HANDLE*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::CreateCubeTexture(UINT, UINT, DWORD, D3DFORMAT, D3DPOOL,
+                                                          IDirect3DCubeTexture9** texture, HANDLE*)
 {
     return NoObject(texture);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::CreateVertexBuffer(UINT, DWORD, DWORD, D3DPOOL,
-                                                          IDirect3DVertexBuffer9** buffer, HANDLE*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::CreateVertexBuffer(UINT, DWORD, DWORD, D3DPOOL,
+                                                           IDirect3DVertexBuffer9** buffer, HANDLE*)
 {
     return NoObject(buffer);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::CreateIndexBuffer(UINT, DWORD, D3DFORMAT, D3DPOOL,
-                                                         IDirect3DIndexBuffer9** buffer, HANDLE*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::CreateIndexBuffer(UINT, DWORD, D3DFORMAT, D3DPOOL,
+                                                          IDirect3DIndexBuffer9** buffer, HANDLE*)
 {
     return NoObject(buffer);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::CreateRenderTarget(UINT, UINT, D3DFORMAT,
-                                                          D3DMULTISAMPLE_TYPE, DWORD, WINBOOL,
-                                                          IDirect3DSurface9** surface, HANDLE*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::CreateRenderTarget(UINT, UINT, D3DFORMAT,
+                                                           D3DMULTISAMPLE_TYPE, DWORD, WINBOOL,
+                                                           IDirect3DSurface9** surface, HANDLE*)
 {
     return NoObject(surface);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::CreateDepthStencilSurface(UINT, UINT, D3DFORMAT,
-                                                                 D3DMULTISAMPLE_TYPE, DWORD,
-                                                                 WINBOOL,
-                                                                 IDirect3DSurface9** surface,
-                                                                 HANDLE*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::CreateDepthStencilSurface(UINT, UINT, D3DFORMAT,
+                                                                  D3DMULTISAMPLE_TYPE, DWORD,
+                                                                  WINBOOL,
+                                                                  IDirect3DSurface9** surface,
+                                                                  HANDLE*)
 {
     return NoObject(surface);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::UpdateSurface(IDirect3DSurface9*, const RECT*,
-                                                     IDirect3DSurface9*, const POINT*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::UpdateSurface(IDirect3DSurface9*, const RECT*,
+                                                      IDirect3DSurface9*, const POINT*)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::UpdateTexture(IDirect3DBaseTexture9*, IDirect3DBaseTexture9*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::UpdateTexture(IDirect3DBaseTexture9*,
+                                                      IDirect3DBaseTexture9*)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetRenderTargetData(IDirect3DSurface9*, IDirect3DSurface9*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetRenderTargetData(IDirect3DSurface9*, IDirect3DSurface9*)
 {
     return D3DERR_INVALIDCALL;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetFrontBufferData(UINT, IDirect3DSurface9*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetFrontBufferData(UINT, IDirect3DSurface9*)
 {
     return D3DERR_INVALIDCALL;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::StretchRect(IDirect3DSurface9*, const RECT*,
-                                                   IDirect3DSurface9*, const RECT*,
-                                                   D3DTEXTUREFILTERTYPE)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::StretchRect(IDirect3DSurface9*, const RECT*,
+                                                    IDirect3DSurface9*, const RECT*,
+                                                    D3DTEXTUREFILTERTYPE)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::ColorFill(IDirect3DSurface9*, const RECT*, D3DCOLOR)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::ColorFill(IDirect3DSurface9*, const RECT*, D3DCOLOR)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::CreateOffscreenPlainSurface(UINT, UINT, D3DFORMAT, D3DPOOL,
-                                                                   IDirect3DSurface9** surface,
-                                                                   HANDLE*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::CreateOffscreenPlainSurface(UINT, UINT, D3DFORMAT, D3DPOOL,
+                                                                    IDirect3DSurface9** surface,
+                                                                    HANDLE*)
 {
     return NoObject(surface);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetRenderTarget(DWORD, IDirect3DSurface9*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetRenderTarget(DWORD, IDirect3DSurface9*)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetRenderTarget(DWORD, IDirect3DSurface9** renderTarget)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetRenderTarget(DWORD, IDirect3DSurface9** renderTarget)
 {
     return NoObject(renderTarget);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetDepthStencilSurface(IDirect3DSurface9*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetDepthStencilSurface(IDirect3DSurface9*)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetDepthStencilSurface(IDirect3DSurface9** depthStencil)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetDepthStencilSurface(IDirect3DSurface9** depthStencil)
 {
     return NoObject(depthStencil);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::BeginScene()
+HRESULT STDMETHODCALLTYPE CFakeDevice9::BeginScene()
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::EndScene()
+HRESULT STDMETHODCALLTYPE CFakeDevice9::EndScene()
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::Clear(DWORD, const D3DRECT*, DWORD, D3DCOLOR, float, DWORD)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::Clear(DWORD, const D3DRECT*, DWORD, D3DCOLOR, float, DWORD)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX*)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetTransform(D3DTRANSFORMSTATETYPE, D3DMATRIX* matrix)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetTransform(D3DTRANSFORMSTATETYPE, D3DMATRIX* matrix)
 {
     return ZeroValue(matrix);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::MultiplyTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::MultiplyTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX*)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetViewport(const D3DVIEWPORT9*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetViewport(const D3DVIEWPORT9*)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetViewport(D3DVIEWPORT9* viewport)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetViewport(D3DVIEWPORT9* viewport)
 {
     return ZeroValue(viewport);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetMaterial(const D3DMATERIAL9*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetMaterial(const D3DMATERIAL9*)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetMaterial(D3DMATERIAL9* material)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetMaterial(D3DMATERIAL9* material)
 {
     return ZeroValue(material);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetLight(DWORD, const D3DLIGHT9*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetLight(DWORD, const D3DLIGHT9*)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetLight(DWORD, D3DLIGHT9* light)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetLight(DWORD, D3DLIGHT9* light)
 {
     return ZeroValue(light);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::LightEnable(DWORD, WINBOOL)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::LightEnable(DWORD, WINBOOL)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetLightEnable(DWORD, WINBOOL* enable)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetLightEnable(DWORD, WINBOOL* enable)
 {
     return ZeroValue(enable);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetClipPlane(DWORD, const float*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetClipPlane(DWORD, const float*)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetClipPlane(DWORD, float* plane)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetClipPlane(DWORD, float* plane)
 {
     return ZeroValues(plane, 4);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetRenderState(D3DRENDERSTATETYPE, DWORD)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetRenderState(D3DRENDERSTATETYPE, DWORD)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetRenderState(D3DRENDERSTATETYPE, DWORD* value)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetRenderState(D3DRENDERSTATETYPE, DWORD* value)
 {
     return ZeroValue(value);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::CreateStateBlock(D3DSTATEBLOCKTYPE,
-                                                        IDirect3DStateBlock9** block)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::CreateStateBlock(D3DSTATEBLOCKTYPE,
+                                                         IDirect3DStateBlock9** block)
 {
     return NoObject(block);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::BeginStateBlock()
+HRESULT STDMETHODCALLTYPE CFakeDevice9::BeginStateBlock()
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::EndStateBlock(IDirect3DStateBlock9** block)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::EndStateBlock(IDirect3DStateBlock9** block)
 {
     return NoObject(block);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetClipStatus(const D3DCLIPSTATUS9*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetClipStatus(const D3DCLIPSTATUS9*)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetClipStatus(D3DCLIPSTATUS9* status)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetClipStatus(D3DCLIPSTATUS9* status)
 {
     return ZeroValue(status);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetTexture(DWORD, IDirect3DBaseTexture9** texture)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetTexture(DWORD, IDirect3DBaseTexture9** texture)
 {
     // No texture is bound: success with a null pointer, as a real device.
     if (!texture)
@@ -488,163 +489,163 @@ HRESULT STDMETHODCALLTYPE FakeDevice9::GetTexture(DWORD, IDirect3DBaseTexture9**
     *texture = nullptr;
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetTexture(DWORD, IDirect3DBaseTexture9*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetTexture(DWORD, IDirect3DBaseTexture9*)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE,
-                                                            DWORD* value)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE,
+                                                             DWORD* value)
 {
     return ZeroValue(value);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetSamplerState(DWORD, D3DSAMPLERSTATETYPE, DWORD* value)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetSamplerState(DWORD, D3DSAMPLERSTATETYPE, DWORD* value)
 {
     return ZeroValue(value);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetSamplerState(DWORD, D3DSAMPLERSTATETYPE, DWORD)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetSamplerState(DWORD, D3DSAMPLERSTATETYPE, DWORD)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::ValidateDevice(DWORD* passes)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::ValidateDevice(DWORD* passes)
 {
     if (!passes)
         return D3DERR_INVALIDCALL;
     *passes = 1;
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetPaletteEntries(UINT, const PALETTEENTRY*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetPaletteEntries(UINT, const PALETTEENTRY*)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetPaletteEntries(UINT, PALETTEENTRY* entries)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetPaletteEntries(UINT, PALETTEENTRY* entries)
 {
     return ZeroValues(entries, 256);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetCurrentTexturePalette(UINT)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetCurrentTexturePalette(UINT)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetCurrentTexturePalette(UINT* palette)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetCurrentTexturePalette(UINT* palette)
 {
     return ZeroValue(palette);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetScissorRect(const RECT*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetScissorRect(const RECT*)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetScissorRect(RECT* rect)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetScissorRect(RECT* rect)
 {
     return ZeroValue(rect);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetSoftwareVertexProcessing(WINBOOL)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetSoftwareVertexProcessing(WINBOOL)
 {
     return D3D_OK;
 }
-WINBOOL STDMETHODCALLTYPE FakeDevice9::GetSoftwareVertexProcessing()
+WINBOOL STDMETHODCALLTYPE CFakeDevice9::GetSoftwareVertexProcessing()
 {
     return FALSE;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetNPatchMode(float)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetNPatchMode(float)
 {
     return D3D_OK;
 }
-float STDMETHODCALLTYPE FakeDevice9::GetNPatchMode()
+float STDMETHODCALLTYPE CFakeDevice9::GetNPatchMode()
 {
     return 0.0f;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::DrawPrimitive(D3DPRIMITIVETYPE, UINT, UINT)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::DrawPrimitive(D3DPRIMITIVETYPE, UINT, UINT)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE, INT, UINT, UINT, UINT,
-                                                            UINT)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE, INT, UINT, UINT,
+                                                             UINT, UINT)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE, UINT, const void*, UINT)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE, UINT, const void*, UINT)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE, UINT, UINT, UINT,
-                                                              const void*, D3DFORMAT, const void*,
-                                                              UINT)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE, UINT, UINT, UINT,
+                                                               const void*, D3DFORMAT, const void*,
+                                                               UINT)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::ProcessVertices(UINT, UINT, UINT, IDirect3DVertexBuffer9*,
-                                                       IDirect3DVertexDeclaration9*, DWORD)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::ProcessVertices(UINT, UINT, UINT, IDirect3DVertexBuffer9*,
+                                                        IDirect3DVertexDeclaration9*, DWORD)
 {
     return D3DERR_INVALIDCALL;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::CreateVertexDeclaration(
+HRESULT STDMETHODCALLTYPE CFakeDevice9::CreateVertexDeclaration(
     const D3DVERTEXELEMENT9*, IDirect3DVertexDeclaration9** declaration)
 {
     return NoObject(declaration);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9*)
 {
     return D3D_OK;
 }
 HRESULT STDMETHODCALLTYPE
-FakeDevice9::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration)
+CFakeDevice9::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration)
 {
     return NoObject(declaration);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetFVF(DWORD)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetFVF(DWORD)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetFVF(DWORD* fvf)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetFVF(DWORD* fvf)
 {
     return ZeroValue(fvf);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::CreateVertexShader(const DWORD*,
-                                                          IDirect3DVertexShader9** shader)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::CreateVertexShader(const DWORD*,
+                                                           IDirect3DVertexShader9** shader)
 {
     return NoObject(shader);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetVertexShader(IDirect3DVertexShader9*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetVertexShader(IDirect3DVertexShader9*)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetVertexShader(IDirect3DVertexShader9** shader)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetVertexShader(IDirect3DVertexShader9** shader)
 {
     return NoObject(shader);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetVertexShaderConstantF(UINT, const float*, UINT)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetVertexShaderConstantF(UINT, const float*, UINT)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetVertexShaderConstantF(UINT, float* data, UINT count)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetVertexShaderConstantF(UINT, float* data, UINT count)
 {
     return ZeroValues(data, count * 4);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetVertexShaderConstantI(UINT, const int*, UINT)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetVertexShaderConstantI(UINT, const int*, UINT)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetVertexShaderConstantI(UINT, int* data, UINT count)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetVertexShaderConstantI(UINT, int* data, UINT count)
 {
     return ZeroValues(data, count * 4);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetVertexShaderConstantB(UINT, const WINBOOL*, UINT)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetVertexShaderConstantB(UINT, const WINBOOL*, UINT)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetVertexShaderConstantB(UINT, WINBOOL* data, UINT count)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetVertexShaderConstantB(UINT, WINBOOL* data, UINT count)
 {
     return ZeroValues(data, count);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetStreamSource(UINT, IDirect3DVertexBuffer9*, UINT, UINT)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetStreamSource(UINT, IDirect3DVertexBuffer9*, UINT, UINT)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetStreamSource(UINT, IDirect3DVertexBuffer9** data,
-                                                       UINT* offset, UINT* stride)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetStreamSource(UINT, IDirect3DVertexBuffer9** data,
+                                                        UINT* offset, UINT* stride)
 {
     if (offset)
         *offset = 0;
@@ -652,75 +653,75 @@ HRESULT STDMETHODCALLTYPE FakeDevice9::GetStreamSource(UINT, IDirect3DVertexBuff
         *stride = 0;
     return NoObject(data);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetStreamSourceFreq(UINT, UINT)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetStreamSourceFreq(UINT, UINT)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetStreamSourceFreq(UINT, UINT* divider)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetStreamSourceFreq(UINT, UINT* divider)
 {
     if (!divider)
         return D3DERR_INVALIDCALL;
     *divider = 1;
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetIndices(IDirect3DIndexBuffer9*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetIndices(IDirect3DIndexBuffer9*)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetIndices(IDirect3DIndexBuffer9** indices)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetIndices(IDirect3DIndexBuffer9** indices)
 {
     return NoObject(indices);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::CreatePixelShader(const DWORD*,
-                                                         IDirect3DPixelShader9** shader)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::CreatePixelShader(const DWORD*,
+                                                          IDirect3DPixelShader9** shader)
 {
     return NoObject(shader);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetPixelShader(IDirect3DPixelShader9*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetPixelShader(IDirect3DPixelShader9*)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetPixelShader(IDirect3DPixelShader9** shader)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetPixelShader(IDirect3DPixelShader9** shader)
 {
     return NoObject(shader);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetPixelShaderConstantF(UINT, const float*, UINT)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetPixelShaderConstantF(UINT, const float*, UINT)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetPixelShaderConstantF(UINT, float* data, UINT count)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetPixelShaderConstantF(UINT, float* data, UINT count)
 {
     return ZeroValues(data, count * 4);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetPixelShaderConstantI(UINT, const int*, UINT)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetPixelShaderConstantI(UINT, const int*, UINT)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetPixelShaderConstantI(UINT, int* data, UINT count)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetPixelShaderConstantI(UINT, int* data, UINT count)
 {
     return ZeroValues(data, count * 4);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::SetPixelShaderConstantB(UINT, const WINBOOL*, UINT)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::SetPixelShaderConstantB(UINT, const WINBOOL*, UINT)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::GetPixelShaderConstantB(UINT, WINBOOL* data, UINT count)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::GetPixelShaderConstantB(UINT, WINBOOL* data, UINT count)
 {
     return ZeroValues(data, count);
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::DrawRectPatch(UINT, const float*, const D3DRECTPATCH_INFO*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::DrawRectPatch(UINT, const float*, const D3DRECTPATCH_INFO*)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::DrawTriPatch(UINT, const float*, const D3DTRIPATCH_INFO*)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::DrawTriPatch(UINT, const float*, const D3DTRIPATCH_INFO*)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::DeletePatch(UINT)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::DeletePatch(UINT)
 {
     return D3D_OK;
 }
-HRESULT STDMETHODCALLTYPE FakeDevice9::CreateQuery(D3DQUERYTYPE, IDirect3DQuery9** query)
+HRESULT STDMETHODCALLTYPE CFakeDevice9::CreateQuery(D3DQUERYTYPE, IDirect3DQuery9** query)
 {
     // A null query pointer asks whether the type is supported.
     if (!query)

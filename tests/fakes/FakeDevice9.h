@@ -1,8 +1,8 @@
-// FakeDevice9: an IDirect3DDevice9 for tests of the device lifecycle.
+// CFakeDevice9: an IDirect3DDevice9 for tests of the device lifecycle.
 //
 // Reset, Present, TestCooperativeLevel and GetBackBuffer give scripted
 // results: each call takes the next queued result, or the default once the
-// queue is empty. The back buffer is a fresh FakeSurface9 whose GetDesc
+// queue is empty. The back buffer is a fresh CFakeSurface9 whose GetDesc
 // reports the size, format and multisampling of the present parameters the
 // device was handed out with (HandOut) or last reset to. Every other method
 // succeeds without effect, or returns D3DERR_INVALIDCALL where it would have
@@ -31,14 +31,14 @@ struct FakeResultScript
     HRESULT Next();
 };
 
-class FakeDevice9;
+class CFakeDevice9;
 
-// The back buffer handed out by FakeDevice9::GetBackBuffer. Deleted at its
+// The back buffer handed out by CFakeDevice9::GetBackBuffer. Deleted at its
 // last Release; the device counts the surfaces still alive.
-class FakeSurface9 : public IDirect3DSurface9
+class CFakeSurface9 : public IDirect3DSurface9
 {
 public:
-    FakeSurface9(FakeDevice9* device, const D3DSURFACE_DESC& desc);
+    CFakeSurface9(CFakeDevice9* device, const D3DSURFACE_DESC& desc);
 
     STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
     STDMETHOD_(ULONG, AddRef)() override;
@@ -61,23 +61,23 @@ public:
     STDMETHOD(ReleaseDC)(HDC) override { return D3DERR_INVALIDCALL; }
 
 private:
-    virtual ~FakeSurface9() = default;
+    virtual ~CFakeSurface9() = default;
 
-    FakeDevice9* device;
+    CFakeDevice9* device;
     D3DSURFACE_DESC desc;
     ULONG referenceCount = 1;
 };
 
-class FakeDevice9 : public IDirect3DDevice9
+class CFakeDevice9 : public IDirect3DDevice9
 {
 public:
-    FakeDevice9();
-    virtual ~FakeDevice9() = default;
-    FakeDevice9(const FakeDevice9&) = delete;
-    FakeDevice9& operator=(const FakeDevice9&) = delete;
+    CFakeDevice9();
+    virtual ~CFakeDevice9() = default;
+    CFakeDevice9(const CFakeDevice9&) = delete;
+    CFakeDevice9& operator=(const CFakeDevice9&) = delete;
 
     // Gives the device out as a creation would: takes the present parameters
-    // and adds the caller's reference. For FakeDirect3D9::onCreateDevice.
+    // and adds the caller's reference. For CFakeDirect3D9::onCreateDevice.
     HRESULT HandOut(const D3DPRESENT_PARAMETERS* presentParams, IDirect3DDevice9** device);
 
     // One more reference that nobody releases: the code under test sees a leak.
@@ -268,7 +268,7 @@ public:
     STDMETHOD(CreateQuery)(D3DQUERYTYPE type, IDirect3DQuery9** query) override;
 
 private:
-    friend class FakeSurface9;
+    friend class CFakeSurface9;
     void Log(const char* name);
 
     ULONG referenceCount = 0;

@@ -1,4 +1,4 @@
-// FakeDirect3D9: the scripted IDirect3D9 (see the header).
+// CFakeDirect3D9: the scripted IDirect3D9 (see the header).
 #include "tests/fakes/FakeDirect3D9.h"
 
 #include <cstdio>
@@ -74,10 +74,10 @@ void FakeAdapterScript::AddMode(UINT width, UINT height, UINT refreshRate, D3DFO
     modes.push_back({width, height, refreshRate, format});
 }
 
-FakeDirect3D9::FakeDirect3D9() = default;
+CFakeDirect3D9::CFakeDirect3D9() = default;
 
-UINT FakeDirect3D9::AddAdapter(const char* description, UINT width, UINT height, UINT refreshRate,
-                               D3DFORMAT desktopFormat)
+UINT CFakeDirect3D9::AddAdapter(const char* description, UINT width, UINT height, UINT refreshRate,
+                                D3DFORMAT desktopFormat)
 {
     FakeAdapterScript adapter;
     snprintf(adapter.identifier.Description, sizeof(adapter.identifier.Description), "%s",
@@ -90,7 +90,7 @@ UINT FakeDirect3D9::AddAdapter(const char* description, UINT width, UINT height,
     return static_cast<UINT>(adapters.size() - 1);
 }
 
-UINT FakeDirect3D9::AddWineLikeAdapter()
+UINT CFakeDirect3D9::AddWineLikeAdapter()
 {
     // As measured on Wine 8 in Xvfb at 1024x768x24: refresh rates read 0.
     const UINT ordinal = AddAdapter("Fake Wine adapter", 1024, 768, 0, D3DFMT_X8R8G8B8);
@@ -129,14 +129,14 @@ UINT FakeDirect3D9::AddWineLikeAdapter()
     return ordinal;
 }
 
-const FakeDeviceScript* FakeDirect3D9::FindScript(UINT adapter, D3DDEVTYPE deviceType) const
+const FakeDeviceScript* CFakeDirect3D9::FindScript(UINT adapter, D3DDEVTYPE deviceType) const
 {
     if (adapter >= adapters.size())
         return nullptr;
     return adapters[adapter].FindDevice(deviceType);
 }
 
-HRESULT STDMETHODCALLTYPE FakeDirect3D9::QueryInterface(REFIID riid, void** object)
+HRESULT STDMETHODCALLTYPE CFakeDirect3D9::QueryInterface(REFIID riid, void** object)
 {
     if (!object)
         return E_POINTER;
@@ -148,12 +148,12 @@ HRESULT STDMETHODCALLTYPE FakeDirect3D9::QueryInterface(REFIID riid, void** obje
     return S_OK;
 }
 
-ULONG STDMETHODCALLTYPE FakeDirect3D9::AddRef()
+ULONG STDMETHODCALLTYPE CFakeDirect3D9::AddRef()
 {
     return ++referenceCount;
 }
 
-ULONG STDMETHODCALLTYPE FakeDirect3D9::Release()
+ULONG STDMETHODCALLTYPE CFakeDirect3D9::Release()
 {
     const ULONG remaining = --referenceCount;
     if (remaining == 0)
@@ -161,18 +161,18 @@ ULONG STDMETHODCALLTYPE FakeDirect3D9::Release()
     return remaining;
 }
 
-HRESULT STDMETHODCALLTYPE FakeDirect3D9::RegisterSoftwareDevice(void*)
+HRESULT STDMETHODCALLTYPE CFakeDirect3D9::RegisterSoftwareDevice(void*)
 {
     return E_NOTIMPL;
 }
 
-UINT STDMETHODCALLTYPE FakeDirect3D9::GetAdapterCount()
+UINT STDMETHODCALLTYPE CFakeDirect3D9::GetAdapterCount()
 {
     return static_cast<UINT>(adapters.size());
 }
 
-HRESULT STDMETHODCALLTYPE FakeDirect3D9::GetAdapterIdentifier(UINT adapter, DWORD,
-                                                              D3DADAPTER_IDENTIFIER9* identifier)
+HRESULT STDMETHODCALLTYPE CFakeDirect3D9::GetAdapterIdentifier(UINT adapter, DWORD,
+                                                               D3DADAPTER_IDENTIFIER9* identifier)
 {
     if (adapter >= adapters.size() || !identifier)
         return D3DERR_INVALIDCALL;
@@ -180,7 +180,7 @@ HRESULT STDMETHODCALLTYPE FakeDirect3D9::GetAdapterIdentifier(UINT adapter, DWOR
     return D3D_OK;
 }
 
-UINT STDMETHODCALLTYPE FakeDirect3D9::GetAdapterModeCount(UINT adapter, D3DFORMAT format)
+UINT STDMETHODCALLTYPE CFakeDirect3D9::GetAdapterModeCount(UINT adapter, D3DFORMAT format)
 {
     if (adapter >= adapters.size())
         return 0;
@@ -191,9 +191,9 @@ UINT STDMETHODCALLTYPE FakeDirect3D9::GetAdapterModeCount(UINT adapter, D3DFORMA
     return count;
 }
 
-HRESULT STDMETHODCALLTYPE FakeDirect3D9::EnumAdapterModes(UINT adapter, D3DFORMAT format,
-                                                          UINT modeIndex,
-                                                          D3DDISPLAYMODE* displayMode)
+HRESULT STDMETHODCALLTYPE CFakeDirect3D9::EnumAdapterModes(UINT adapter, D3DFORMAT format,
+                                                           UINT modeIndex,
+                                                           D3DDISPLAYMODE* displayMode)
 {
     if (adapter >= adapters.size() || !displayMode)
         return D3DERR_INVALIDCALL;
@@ -212,8 +212,8 @@ HRESULT STDMETHODCALLTYPE FakeDirect3D9::EnumAdapterModes(UINT adapter, D3DFORMA
     return D3DERR_INVALIDCALL;
 }
 
-HRESULT STDMETHODCALLTYPE FakeDirect3D9::GetAdapterDisplayMode(UINT adapter,
-                                                               D3DDISPLAYMODE* displayMode)
+HRESULT STDMETHODCALLTYPE CFakeDirect3D9::GetAdapterDisplayMode(UINT adapter,
+                                                                D3DDISPLAYMODE* displayMode)
 {
     ++getAdapterDisplayModeCalls;
     if (adapter >= adapters.size() || !displayMode)
@@ -224,10 +224,10 @@ HRESULT STDMETHODCALLTYPE FakeDirect3D9::GetAdapterDisplayMode(UINT adapter,
     return D3D_OK;
 }
 
-HRESULT STDMETHODCALLTYPE FakeDirect3D9::CheckDeviceType(UINT adapter, D3DDEVTYPE deviceType,
-                                                         D3DFORMAT displayFormat,
-                                                         D3DFORMAT backBufferFormat,
-                                                         WINBOOL windowed)
+HRESULT STDMETHODCALLTYPE CFakeDirect3D9::CheckDeviceType(UINT adapter, D3DDEVTYPE deviceType,
+                                                          D3DFORMAT displayFormat,
+                                                          D3DFORMAT backBufferFormat,
+                                                          WINBOOL windowed)
 {
     ++checkDeviceTypeCalls;
     const FakeDeviceScript* script = FindScript(adapter, deviceType);
@@ -240,10 +240,10 @@ HRESULT STDMETHODCALLTYPE FakeDirect3D9::CheckDeviceType(UINT adapter, D3DDEVTYP
     return D3DERR_NOTAVAILABLE;
 }
 
-HRESULT STDMETHODCALLTYPE FakeDirect3D9::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType,
-                                                           D3DFORMAT, DWORD usage,
-                                                           D3DRESOURCETYPE resourceType,
-                                                           D3DFORMAT checkFormat)
+HRESULT STDMETHODCALLTYPE CFakeDirect3D9::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType,
+                                                            D3DFORMAT, DWORD usage,
+                                                            D3DRESOURCETYPE resourceType,
+                                                            D3DFORMAT checkFormat)
 {
     ++checkDeviceFormatCalls;
     const FakeDeviceScript* script = FindScript(adapter, deviceType);
@@ -262,7 +262,7 @@ HRESULT STDMETHODCALLTYPE FakeDirect3D9::CheckDeviceFormat(UINT adapter, D3DDEVT
     return D3DERR_NOTAVAILABLE;
 }
 
-HRESULT STDMETHODCALLTYPE FakeDirect3D9::CheckDeviceMultiSampleType(
+HRESULT STDMETHODCALLTYPE CFakeDirect3D9::CheckDeviceMultiSampleType(
     UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT surfaceFormat, WINBOOL windowed,
     D3DMULTISAMPLE_TYPE type, DWORD* qualityLevels)
 {
@@ -283,10 +283,11 @@ HRESULT STDMETHODCALLTYPE FakeDirect3D9::CheckDeviceMultiSampleType(
     return D3DERR_NOTAVAILABLE;
 }
 
-HRESULT STDMETHODCALLTYPE FakeDirect3D9::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE deviceType,
-                                                                D3DFORMAT adapterFormat,
-                                                                D3DFORMAT renderTargetFormat,
-                                                                D3DFORMAT depthStencilFormat)
+HRESULT STDMETHODCALLTYPE CFakeDirect3D9::CheckDepthStencilMatch(UINT adapter,
+                                                                 D3DDEVTYPE deviceType,
+                                                                 D3DFORMAT adapterFormat,
+                                                                 D3DFORMAT renderTargetFormat,
+                                                                 D3DFORMAT depthStencilFormat)
 {
     ++checkDepthStencilMatchCalls;
     const FakeDeviceScript* script = FindScript(adapter, deviceType);
@@ -303,14 +304,14 @@ HRESULT STDMETHODCALLTYPE FakeDirect3D9::CheckDepthStencilMatch(UINT adapter, D3
     return D3DERR_NOTAVAILABLE;
 }
 
-HRESULT STDMETHODCALLTYPE FakeDirect3D9::CheckDeviceFormatConversion(UINT, D3DDEVTYPE, D3DFORMAT,
-                                                                     D3DFORMAT)
+HRESULT STDMETHODCALLTYPE CFakeDirect3D9::CheckDeviceFormatConversion(UINT, D3DDEVTYPE, D3DFORMAT,
+                                                                      D3DFORMAT)
 {
     return D3DERR_NOTAVAILABLE;
 }
 
-HRESULT STDMETHODCALLTYPE FakeDirect3D9::GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType,
-                                                       D3DCAPS9* caps)
+HRESULT STDMETHODCALLTYPE CFakeDirect3D9::GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType,
+                                                        D3DCAPS9* caps)
 {
     ++getDeviceCapsCalls;
     const FakeDeviceScript* script = FindScript(adapter, deviceType);
@@ -324,17 +325,17 @@ HRESULT STDMETHODCALLTYPE FakeDirect3D9::GetDeviceCaps(UINT adapter, D3DDEVTYPE 
     return D3D_OK;
 }
 
-HMONITOR STDMETHODCALLTYPE FakeDirect3D9::GetAdapterMonitor(UINT adapter)
+HMONITOR STDMETHODCALLTYPE CFakeDirect3D9::GetAdapterMonitor(UINT adapter)
 {
     if (adapter >= adapters.size())
         return nullptr;
     return adapters[adapter].monitor;
 }
 
-HRESULT STDMETHODCALLTYPE FakeDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE deviceType,
-                                                      HWND focusWindow, DWORD behaviorFlags,
-                                                      D3DPRESENT_PARAMETERS* presentParams,
-                                                      IDirect3DDevice9** device)
+HRESULT STDMETHODCALLTYPE CFakeDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE deviceType,
+                                                       HWND focusWindow, DWORD behaviorFlags,
+                                                       D3DPRESENT_PARAMETERS* presentParams,
+                                                       IDirect3DDevice9** device)
 {
     FakeCreateDeviceCall call = {adapter, deviceType, focusWindow, behaviorFlags, {}};
     if (presentParams)

@@ -1,4 +1,4 @@
-// FakeDirect3D9: an IDirect3D9 with a scripted catalogue, for tests of the
+// CFakeDirect3D9: an IDirect3D9 with a scripted catalogue, for tests of the
 // enumeration, the choice of settings and the device lifecycle.
 //
 // Adapters carry an identifier, a desktop mode and a list of modes in any
@@ -96,10 +96,10 @@ struct FakeCreateDeviceCall
     D3DPRESENT_PARAMETERS presentParams;
 };
 
-class FakeDirect3D9 : public IDirect3D9
+class CFakeDirect3D9 : public IDirect3D9
 {
 public:
-    FakeDirect3D9();
+    CFakeDirect3D9();
 
     // Adds an adapter with this description and desktop mode; returns its ordinal.
     UINT AddAdapter(const char* description, UINT width, UINT height, UINT refreshRate,
@@ -176,7 +176,7 @@ public:
                                            IDirect3DDevice9** device) override;
 
 protected:
-    virtual ~FakeDirect3D9() = default;
+    virtual ~CFakeDirect3D9() = default;
 
 private:
     const FakeDeviceScript* FindScript(UINT adapter, D3DDEVTYPE deviceType) const;

@@ -14,7 +14,7 @@ constexpr LONGLONG kTicksPerSecond = 1000000;
 LONGLONG clockTicks = 0;
 LONGLONG ticksPerReading = 0;
 std::vector<std::string>* boxLog = nullptr;
-FakeDirect3D9* direct3dToHandOut = nullptr;
+CFakeDirect3D9* direct3dToHandOut = nullptr;
 
 BOOL WINAPI FakeFrequency(LARGE_INTEGER* frequency)
 {
@@ -169,12 +169,12 @@ void ShellTest::SetUp()
     ticksPerReading = 0;
     InstallTimerClock({FakeFrequency, FakeCounter, FakeMilliseconds});
 
-    direct3d = new FakeDirect3D9();
+    direct3d = new CFakeDirect3D9();
     direct3d->AddWineLikeAdapter();
     direct3dToHandOut = direct3d;
     ReplaceDirect3DCreateFunction(CreateFakeDirect3D);
 
-    for (FakeDevice9* device : {&halDevice, &refDevice, &swDevice})
+    for (CFakeDevice9* device : {&halDevice, &refDevice, &swDevice})
     {
         device->sharedLog = &log;
         device->direct3d = direct3d;
@@ -190,9 +190,9 @@ void ShellTest::SetUp()
         auto failure = createFailures.find(type);
         if (failure != createFailures.end())
             return failure->second;
-        FakeDevice9* fake = type == D3DDEVTYPE_HAL   ? &halDevice
-                            : type == D3DDEVTYPE_REF ? &refDevice
-                                                     : &swDevice;
+        CFakeDevice9* fake = type == D3DDEVTYPE_HAL   ? &halDevice
+                             : type == D3DDEVTYPE_REF ? &refDevice
+                                                      : &swDevice;
         return fake->HandOut(params, device);
     };
 }

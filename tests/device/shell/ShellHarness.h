@@ -92,10 +92,10 @@ protected:
 
     void SendCommand(WORD command);
 
-    FakeDirect3D9* direct3d = nullptr; // the test's own reference
-    FakeDevice9 halDevice;
-    FakeDevice9 refDevice;
-    FakeDevice9 swDevice;
+    CFakeDirect3D9* direct3d = nullptr; // the test's own reference
+    CFakeDevice9 halDevice;
+    CFakeDevice9 refDevice;
+    CFakeDevice9 swDevice;
     std::map<D3DDEVTYPE, HRESULT> createFailures; // CreateDevice fails for these types
     bool createReturnsNull = false;               // the Direct3D object cannot be made
     std::vector<std::string> log;

@@ -43,7 +43,7 @@ class Enumeration : public ::testing::Test
 protected:
     void SetUp() override
     {
-        direct3d = new FakeDirect3D9;
+        direct3d = new CFakeDirect3D9;
         enumerator.direct3d = direct3d;
         refusedTypes.clear();
         refusedBackBuffers.clear();
@@ -72,7 +72,7 @@ protected:
         return CombinationAt(enumerator, 0, 0, 0);
     }
 
-    FakeDirect3D9* direct3d = nullptr;
+    CFakeDirect3D9* direct3d = nullptr;
     CDeviceEnumerator enumerator;
 };
 } // namespace
@@ -297,7 +297,7 @@ TEST_F(Enumeration, ConstraintsSkipBackBuffersAndHalves)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        FakeDirect3D9* fake = new FakeDirect3D9;
+        CFakeDirect3D9* fake = new CFakeDirect3D9;
         fake->AddAdapter("Constraints", 800, 600, 60, X8);
         fake->Adapter(0).AddMode(800, 600, 60, X8);
         ScriptUsableDevice(fake->Adapter(0).hal, X8,
@@ -420,7 +420,7 @@ TEST_F(Enumeration, DepthStencilFormatsPassBitMinimumsAndBothChecks)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        FakeDirect3D9* fake = new FakeDirect3D9;
+        CFakeDirect3D9* fake = new CFakeDirect3D9;
         fake->AddAdapter("Depth", 800, 600, 60, D3DFMT_X8R8G8B8);
         fake->Adapter(0).AddMode(800, 600, 60, D3DFMT_X8R8G8B8);
         FakeDeviceScript& hal = fake->Adapter(0).hal;
@@ -574,7 +574,7 @@ TEST_F(Enumeration, VertexProcessingFollowsCapsAndDeviceCheck)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        FakeDirect3D9* fake = new FakeDirect3D9;
+        CFakeDirect3D9* fake = new CFakeDirect3D9;
         fake->AddAdapter("Vertex processing", 800, 600, 60, D3DFMT_X8R8G8B8);
         fake->Adapter(0).AddMode(800, 600, 60, D3DFMT_X8R8G8B8);
         FakeDeviceScript& hal = fake->Adapter(0).hal;
@@ -665,7 +665,7 @@ TEST_F(Enumeration, PresentIntervalsFollowCapsAndWindowedRule)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        FakeDirect3D9* fake = new FakeDirect3D9;
+        CFakeDirect3D9* fake = new CFakeDirect3D9;
         fake->AddAdapter("Intervals", 800, 600, 60, D3DFMT_X8R8G8B8);
         fake->Adapter(0).AddMode(800, 600, 60, D3DFMT_X8R8G8B8);
         ScriptUsableDevice(fake->Adapter(0).hal, D3DFMT_X8R8G8B8, {D3DFMT_X8R8G8B8}, c.intervals);

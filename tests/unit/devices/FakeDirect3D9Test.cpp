@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-TEST(FakeDirect3D9, CountsReferencesLikeCom)
+TEST(CFakeDirect3D9, CountsReferencesLikeCom)
 {
-    FakeDirect3D9* direct3d = new FakeDirect3D9;
+    CFakeDirect3D9* direct3d = new CFakeDirect3D9;
     EXPECT_EQ(1u, direct3d->ReferenceCount());
     EXPECT_EQ(2u, direct3d->AddRef());
     IDirect3D9* queried = nullptr;
@@ -20,9 +20,9 @@ TEST(FakeDirect3D9, CountsReferencesLikeCom)
     EXPECT_EQ(0u, direct3d->Release());
 }
 
-TEST(FakeDirect3D9, CreateDeviceFailsWithScriptedCodeAndRecordsTheCall)
+TEST(CFakeDirect3D9, CreateDeviceFailsWithScriptedCodeAndRecordsTheCall)
 {
-    FakeDirect3D9* direct3d = new FakeDirect3D9;
+    CFakeDirect3D9* direct3d = new CFakeDirect3D9;
     direct3d->createDeviceResult = D3DERR_OUTOFVIDEOMEMORY;
     D3DPRESENT_PARAMETERS params = {};
     params.BackBufferWidth = 512;
@@ -46,9 +46,9 @@ TEST(FakeDirect3D9, CreateDeviceFailsWithScriptedCodeAndRecordsTheCall)
     direct3d->Release();
 }
 
-TEST(FakeDirect3D9, RefusesWhatIsNotScripted)
+TEST(CFakeDirect3D9, RefusesWhatIsNotScripted)
 {
-    FakeDirect3D9* direct3d = new FakeDirect3D9;
+    CFakeDirect3D9* direct3d = new CFakeDirect3D9;
     direct3d->AddAdapter("Bare", 800, 600, 60, D3DFMT_X8R8G8B8);
     D3DCAPS9 caps = {};
     EXPECT_EQ(1u, direct3d->GetAdapterCount());

@@ -19,7 +19,7 @@ const D3DFORMAT R5 = D3DFMT_R5G6B5;
 class StartupChoice : public ::testing::Test
 {
 protected:
-    void SetUp() override { direct3d = new FakeDirect3D9; }
+    void SetUp() override { direct3d = new CFakeDirect3D9; }
     void TearDown() override { direct3d->Release(); }
 
     void Enumerate()
@@ -51,7 +51,7 @@ protected:
         return settings;
     }
 
-    FakeDirect3D9* direct3d = nullptr;
+    CFakeDirect3D9* direct3d = nullptr;
     CDeviceEnumerator enumerator;
 };
 
@@ -190,7 +190,7 @@ TEST_F(StartupChoice, FullscreenModeKeepsTheDesktopWhereListed)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        FakeDirect3D9* fake = new FakeDirect3D9;
+        CFakeDirect3D9* fake = new CFakeDirect3D9;
         fake->AddAdapter("Modes", 1024, 768, 75, X8);
         FakeAdapterScript& adapter = fake->Adapter(0);
         for (const Mode& mode : c.listed)
@@ -382,7 +382,7 @@ TEST_F(StartupChoice, WindowedPresentIntervalIsImmediateOnlyWhenReported)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        FakeDirect3D9* fake = new FakeDirect3D9;
+        CFakeDirect3D9* fake = new CFakeDirect3D9;
         fake->AddAdapter("Intervals", 1024, 768, 60, X8);
         fake->Adapter(0).AddMode(1024, 768, 60, X8);
         ScriptUsableDevice(fake->Adapter(0).hal, X8, {X8}, c.intervals);
