@@ -42,8 +42,11 @@ struct KeyState
 using KeyStateFunction = SHORT(WINAPI*)(int virtualKey);
 KeyStateFunction ReplaceKeyStateFunction(KeyStateFunction function);
 
-// The box that shows the effect compiler's messages; MessageBoxA by default.
-MessageBoxFunction ReplaceEffectErrorBoxFunction(MessageBoxFunction function);
+// The demo's own message boxes (the effect compiler's messages), without an
+// owner window; MessageBoxA by default. Tests replace it so that a box is
+// recorded instead of waiting for a click. Returns the function it replaces.
+MessageBoxFunction ReplaceDemoMessageBoxFunction(MessageBoxFunction function);
+int ShowDemoMessageBox(const char* text, const char* title, UINT type);
 
 class CParallaxApp : public CGraphicsApp
 {

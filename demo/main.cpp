@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <new>
 
+#include "demo/TraceError.h"
 #include "mesh/Tangents.h"
 #include "util/MediaSearch.h"
 
@@ -60,7 +61,7 @@ constexpr int kKeyZ = 0x5A;
 constexpr int kKeyX = 0x58;
 
 KeyStateFunction keyStateQuery = GetAsyncKeyState;
-MessageBoxFunction effectErrorBox = MessageBoxA;
+MessageBoxFunction demoMessageBox = MessageBoxA;
 
 template <typename T> void ReleaseAndNull(T*& object)
 {
@@ -101,11 +102,16 @@ KeyStateFunction ReplaceKeyStateFunction(KeyStateFunction function)
     return previous;
 }
 
-MessageBoxFunction ReplaceEffectErrorBoxFunction(MessageBoxFunction function)
+MessageBoxFunction ReplaceDemoMessageBoxFunction(MessageBoxFunction function)
 {
-    MessageBoxFunction previous = effectErrorBox;
-    effectErrorBox = function;
+    MessageBoxFunction previous = demoMessageBox;
+    demoMessageBox = function;
     return previous;
+}
+
+int ShowDemoMessageBox(const char* text, const char* title, UINT type)
+{
+    return demoMessageBox(nullptr, text, title, type);
 }
 
 CParallaxApp::CParallaxApp()
@@ -138,23 +144,23 @@ HRESULT CParallaxApp::CreateDeviceResources()
 {
     HRESULT hr = D3DXCreateTextureFromFileA(renderDevice, "height.bmp", &heightTexture);
     if (FAILED(hr))
-        return DXTraceA(kSourceFileName, __LINE__, hr, "Load Texture", FALSE);
+        return TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE);
 
     hr = D3DXCreateTextureFromFileA(renderDevice, "normal.bmp", &normalTexture);
     if (FAILED(hr))
-        return DXTraceA(kSourceFileName, __LINE__, hr, "Load Texture", FALSE);
+        return TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE);
 
     hr = renderDevice->CreateVertexDeclaration(kTangentVertexDeclaration, &tangentDeclaration);
     if (FAILED(hr))
-        return DXTraceA(kSourceFileName, __LINE__, hr, "CreateVertexDeclaration", FALSE);
+        return TraceError(kSourceFileName, __LINE__, hr, "CreateVertexDeclaration", FALSE);
 
     hr = teapot ? teapot->Load(renderDevice, "t-pot.x") : E_OUTOFMEMORY;
     if (FAILED(hr))
-        return DXTraceA(kSourceFileName, __LINE__, hr, "Load Object", FALSE);
+        return TraceError(kSourceFileName, __LINE__, hr, "Load Object", FALSE);
 
     hr = ground ? ground->Load(renderDevice, "map.x") : E_OUTOFMEMORY;
     if (FAILED(hr))
-        return DXTraceA(kSourceFileName, __LINE__, hr, "Load Ground", FALSE);
+        return TraceError(kSourceFileName, __LINE__, hr, "Load Ground", FALSE);
 
     ID3DXBuffer* errors = nullptr;
     hr = D3DXCreateEffectFromFileA(renderDevice, "hlsl.fx", nullptr, nullptr, 0, nullptr, &effect,
@@ -166,7 +172,7 @@ HRESULT CParallaxApp::CreateDeviceResources()
         // library's description of the code is all there is to show.
         const char* text = errors ? static_cast<const char*>(errors->GetBufferPointer())
                                   : DXGetErrorDescription9A(hr);
-        effectErrorBox(nullptr, text, "ERROR", MB_OK);
+        ShowDemoMessageBox(text, "ERROR", MB_OK);
     }
     else
     {
