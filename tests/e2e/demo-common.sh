@@ -1,0 +1,74 @@
+# Helpers of the demo's end-to-end scripts, sourced after lib.sh.
+
+# demo_crop FILE NAME X Y WIDTH HEIGHT: a part of the client area of a capture
+# (client coordinates) into the work folder; prints its path.
+demo_crop() {
+    local file=$1 name=$2 cx cy cw ch
+    read -r cx cy cw ch <<<"$(e2e_client_geometry)"
+    convert "$file" -crop "${5}x${6}+$((cx + $3))+$((cy + $4))" +repage "$E2E_WORK/$name.png"
+    echo "$E2E_WORK/$name.png"
+}
+
+# demo_differing A B: the number of pixels in which two images differ.
+demo_differing() {
+    compare -metric AE "$1" "$2" null: 2>&1 | awk '{print int($1)}'
+}
+
+# demo_count_colour FILE FUZZ COLOUR: pixels of the image near the colour.
+demo_count_colour() {
+    convert "$1" -fuzz "$2" -fill white -opaque "$3" -fill black +opaque white \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# demo_yellow FILE: opaque yellow pixels (the overlay text) in the image.
+demo_yellow() {
+    demo_count_colour "$1" 6% '#FFFF00'
+}
+
+# demo_clear FILE: pixels of the exact clear colour in the image.
+demo_clear() {
+    demo_count_colour "$1" 0 "#$E2E_CLEAR_COLOUR"
+}
+
+# demo_use_copy_without FILE: later starts run from a copy of the run folder
+# that lacks FILE.
+demo_use_copy_without() {
+    local copy=$E2E_WORK/run-without-$1
+    rm -rf "$copy"
+    mkdir -p "$copy"
+    cp -a "$E2E_RUN_DIR"/. "$copy"/
+    rm -f "$copy/$1" "$copy/screenshot.png"
+    E2E_RUN_DIR=$copy
+    E2E_PROGRAM=$copy/parallax.exe
+    e2e_note "running from $copy (without $1)"
+}
+
+# A visible window titled TITLE other than the main window; sets DEMO_BOX.
+demo_box_shown() {
+    local window
+    DEMO_BOX=
+    for window in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        [ "$window" = "${E2E_WINDOW:-}" ] && continue
+        DEMO_BOX=$window
+        return 0
+    done
+    return 1
+}
+
+# demo_answer_box TITLE: waits for the box, saves a capture NAME, answers
+# it with Return and waits until it is gone.
+demo_answer_box() {
+    local title=$1 name=$2 box
+    e2e_wait_until 30 "a message box titled \"$title\"" demo_box_shown "$title"
+    box=$DEMO_BOX
+    sleep 0.5
+    e2e_screenshot "$name" >/dev/null
+    timeout 5 xdotool windowfocus --sync "$box" >/dev/null 2>&1 || true
+    xdotool key Return
+    e2e_wait_until 10 "the box \"$title\" to close" demo_window_gone "$box"
+    e2e_note "answered the box \"$title\" (capture $E2E_WORK/$name.png)"
+}
+
+demo_window_gone() {
+    ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'
+}

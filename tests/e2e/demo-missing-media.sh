@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Missing media. Without "t-pot.x" the load fails with D3DX's code, which the
+# shell reports as a generic error: first offering the reference device, then,
+# as that fails the same way, as fatal; the program ends with 0. Without
+# "hlsl.fx" one "ERROR" box appears, and after it the program runs on showing
+# the ground and the text without the teapot, until Esc ends it with 0.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/demo-common.sh"
+e2e_init "$@"
+run_dir=$E2E_RUN_DIR
+
+demo_use_copy_without t-pot.x
+e2e_start
+e2e_wait_window
+demo_answer_box main box-reference-fallback
+e2e_check 'the load failure is traced with its step message' \
+    grep -qaF 'Load Object (hr=' "$E2E_LOG"
+demo_answer_box main box-fatal
+e2e_wait_exit
+e2e_check 'exit code is 0 without t-pot.x' test "$E2E_EXIT_CODE" -eq 0
+e2e_expect_nothing_left
+
+E2E_RUN_DIR=$run_dir
+demo_use_copy_without hlsl.fx
+e2e_start
+demo_answer_box ERROR box-effect
+e2e_wait_window
+e2e_wait_scene
+sleep 1
+shot=$(e2e_screenshot without-effect)
+lid=$(demo_crop "$shot" lid 236 200 40 40)
+e2e_check "no teapot: sky where its lid would stand ($(demo_clear "$lid") of 1600)" \
+    test "$(demo_clear "$lid")" -eq 1600
+ground=$(demo_crop "$shot" ground 200 330 110 110)
+e2e_check "the ground is drawn ($(demo_clear "$ground") sky pixels)" \
+    test "$(demo_clear "$ground")" -eq 0
+band=$(demo_crop "$shot" technique 0 492 256 20)
+e2e_check "the overlay is drawn ($(demo_yellow "$band") yellow pixels)" \
+    test "$(demo_yellow "$band")" -gt 50
+e2e_check 'no other box is shown' bash -c '! xdotool search --onlyvisible --name "^ERROR\$" | grep -q .'
+e2e_check 'the program still runs' e2e_program_running
+
+e2e_press Escape
+e2e_wait_exit
+e2e_check 'exit code is 0 without hlsl.fx' test "$E2E_EXIT_CODE" -eq 0
+e2e_finish
