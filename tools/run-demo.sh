@@ -4,7 +4,7 @@
 # few seconds, saves a screenshot to the run folder and ends the program.
 #   run-demo.sh BUILD_DIR
 set -euo pipefail
-build=$1
+build=$(realpath -m "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 run="$build/run"
 prefix="$build/wineprefix"

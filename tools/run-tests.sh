@@ -3,7 +3,7 @@
 # display, which is stopped again, with every Wine process, pass or fail.
 #   run-tests.sh BUILD_DIR [ctest arguments...]
 set -euo pipefail
-build=$1
+build=$(realpath -m "$1")
 shift
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/virtual-display.sh"

@@ -3,7 +3,7 @@
 # caller's DISPLAY, or a private virtual display stopped afterwards.
 #   with-display.sh BUILD_DIR command [args...]
 set -euo pipefail
-build=$1
+build=$(realpath -m "$1")
 shift
 if [ -n "${DISPLAY:-}" ]; then
     exec "$@"
