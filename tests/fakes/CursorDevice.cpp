@@ -1,77 +1,49 @@
 #include "tests/fakes/CursorDevice.h"
 
-#include <cstring>
-
-CCursorSurface::CCursorSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
-                               HRESULT lockResult)
-    : storage(static_cast<size_t>(width + kPitchPadding) * (height + 1), kUnwritten),
-      lockResult(lockResult)
+namespace
 {
+D3DSURFACE_DESC MemorySurfaceDesc(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool)
+{
+    D3DSURFACE_DESC desc = {};
     desc.Format = format;
     desc.Type = D3DRTYPE_SURFACE;
     desc.Pool = pool;
     desc.Width = width;
     desc.Height = height;
+    return desc;
+}
+} // namespace
+
+CCursorSurface::CCursorSurface(CFakeDevice9* device, UINT width, UINT height, D3DFORMAT format,
+                               D3DPOOL pool, HRESULT lockResult)
+    : CFakeSurface9(device, MemorySurfaceDesc(width, height, format, pool)),
+      storage(static_cast<size_t>(width + kPitchPadding) * (height + 1), kUnwritten),
+      lockResult(lockResult)
+{
 }
 
 std::vector<DWORD> CCursorSurface::Image() const
 {
     std::vector<DWORD> image;
-    image.reserve(static_cast<size_t>(desc.Width) * desc.Height);
-    for (UINT y = 0; y < desc.Height; ++y)
+    image.reserve(static_cast<size_t>(Width()) * Height());
+    for (UINT y = 0; y < Height(); ++y)
     {
-        const DWORD* row = &storage[static_cast<size_t>(y) * (desc.Width + kPitchPadding)];
-        image.insert(image.end(), row, row + desc.Width);
+        const DWORD* row = &storage[static_cast<size_t>(y) * (Width() + kPitchPadding)];
+        image.insert(image.end(), row, row + Width());
     }
     return image;
 }
 
 bool CCursorSurface::UntouchedOutsideImage() const
 {
-    const UINT pitch = desc.Width + kPitchPadding;
+    const UINT pitch = Width() + kPitchPadding;
     for (size_t i = 0; i < storage.size(); ++i)
     {
-        const bool inside = i / pitch < desc.Height && i % pitch < desc.Width;
+        const bool inside = i / pitch < Height() && i % pitch < Width();
         if (!inside && storage[i] != kUnwritten)
             return false;
     }
     return true;
-}
-
-STDMETHODIMP CCursorSurface::QueryInterface(REFIID riid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    if (riid == __uuidof(IUnknown) || riid == __uuidof(IDirect3DResource9) ||
-        riid == __uuidof(IDirect3DSurface9))
-    {
-        *object = static_cast<IDirect3DSurface9*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) CCursorSurface::AddRef()
-{
-    return ++references;
-}
-
-STDMETHODIMP_(ULONG) CCursorSurface::Release()
-{
-    ULONG left = --references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
-STDMETHODIMP CCursorSurface::GetDesc(D3DSURFACE_DESC* description)
-{
-    if (!description)
-        return D3DERR_INVALIDCALL;
-    *description = desc;
-    return S_OK;
 }
 
 STDMETHODIMP CCursorSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD)
@@ -81,7 +53,7 @@ STDMETHODIMP CCursorSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* re
     if (FAILED(lockResult))
         return lockResult;
     locked = true;
-    lockedRect->Pitch = static_cast<INT>((desc.Width + kPitchPadding) * sizeof(DWORD));
+    lockedRect->Pitch = static_cast<INT>((Width() + kPitchPadding) * sizeof(DWORD));
     lockedRect->pBits = storage.data();
     return S_OK;
 }
@@ -98,20 +70,6 @@ CCursorDevice::~CCursorDevice()
 {
     if (lastSurface)
         lastSurface->Release();
-}
-
-STDMETHODIMP CCursorDevice::QueryInterface(REFIID riid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    if (riid == __uuidof(IUnknown) || riid == __uuidof(IDirect3DDevice9))
-    {
-        *object = static_cast<IDirect3DDevice9*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
 }
 
 STDMETHODIMP CCursorDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format,
@@ -133,7 +91,7 @@ STDMETHODIMP CCursorDevice::CreateOffscreenPlainSurface(UINT width, UINT height,
 
     if (lastSurface)
         lastSurface->Release();
-    lastSurface = new CCursorSurface(width, height, format, pool, lockResult);
+    lastSurface = new CCursorSurface(this, width, height, format, pool, lockResult);
     ++surfacesMade;
     lastSurface->AddRef();
     *surface = lastSurface;

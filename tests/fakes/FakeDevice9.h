@@ -40,6 +40,9 @@ class CFakeSurface9 : public IDirect3DSurface9
 public:
     CFakeSurface9(CFakeDevice9* device, const D3DSURFACE_DESC& desc);
 
+    // Outstanding references, the creator's included.
+    ULONG References() const { return referenceCount; }
+
     STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
     STDMETHOD_(ULONG, AddRef)() override;
     STDMETHOD_(ULONG, Release)() override;
@@ -60,9 +63,11 @@ public:
     STDMETHOD(GetDC)(HDC*) override { return D3DERR_INVALIDCALL; }
     STDMETHOD(ReleaseDC)(HDC) override { return D3DERR_INVALIDCALL; }
 
-private:
+protected:
     virtual ~CFakeSurface9() = default;
+    const D3DSURFACE_DESC& Desc() const { return desc; }
 
+private:
     CFakeDevice9* device;
     D3DSURFACE_DESC desc;
     ULONG referenceCount = 1;
