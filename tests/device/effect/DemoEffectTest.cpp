@@ -1,6 +1,7 @@
 // The program's effect, as the build packs it into the run folder, on a lit
 // quad with height and normal maps made here: the contract, the lighting its
 // header documents, the map conventions, and parallax against bump mapping.
+#include "tests/device/effect/EffectChecks.h"
 #include "tests/device/effect/EffectScene.h"
 
 #include <gtest/gtest.h>
@@ -71,21 +72,8 @@ protected:
 
     std::vector<unsigned> Render(int pass)
     {
-        TangentVertex quad[4];
-        CEffectScene::MakeQuad(quad);
         std::vector<unsigned> pixels;
-        IDirect3DDevice9* device = scene.Device();
-        scene.Clear(kClearColor);
-        if (SUCCEEDED(device->BeginScene()))
-        {
-            effect->Begin(nullptr, 0);
-            effect->BeginPass(pass);
-            scene.DrawQuad(quad);
-            effect->EndPass();
-            effect->End();
-            device->EndScene();
-        }
-        scene.ReadBack(pixels);
+        scene.RenderQuad(pass, kClearColor, pixels);
         return pixels;
     }
 
@@ -143,14 +131,7 @@ TEST(DemoEffectContract, OffersTechniqueTShaderWithTheSevenParameters)
     ASSERT_HRESULT_SUCCEEDED(scene.LoadFile(PARALLAX_RUN_EFFECT)) << scene.LastError();
     ID3DXEffect* effect = scene.Effect();
 
-    struct Expected
-    {
-        const char* name;
-        D3DXPARAMETER_CLASS parameterClass;
-        D3DXPARAMETER_TYPE type;
-        UINT rows, columns;
-    };
-    const Expected expected[] = {
+    const ParameterShape expected[] = {
         {"mWVP", D3DXPC_MATRIX_ROWS, D3DXPT_FLOAT, 4, 4},
         {"vLightDir", D3DXPC_VECTOR, D3DXPT_FLOAT, 1, 4},
         {"vColor", D3DXPC_VECTOR, D3DXPT_FLOAT, 1, 4},
@@ -159,20 +140,11 @@ TEST(DemoEffectContract, OffersTechniqueTShaderWithTheSevenParameters)
         {"NormalMap", D3DXPC_OBJECT, D3DXPT_TEXTURE, 0, 0},
         {"HeightMap", D3DXPC_OBJECT, D3DXPT_TEXTURE, 0, 0},
     };
-    for (const Expected& entry : expected)
+    for (const ParameterShape& entry : expected)
     {
         SCOPED_TRACE(entry.name);
-        D3DXHANDLE handle = effect->GetParameterByName(nullptr, entry.name);
-        ASSERT_NE(handle, nullptr);
-        D3DXPARAMETER_DESC desc = {};
-        ASSERT_HRESULT_SUCCEEDED(effect->GetParameterDesc(handle, &desc));
-        EXPECT_EQ(desc.Class, entry.parameterClass);
-        EXPECT_EQ(desc.Type, entry.type);
-        if (entry.parameterClass != D3DXPC_OBJECT)
-        {
-            EXPECT_EQ(desc.Rows, entry.rows);
-            EXPECT_EQ(desc.Columns, entry.columns);
-        }
+        D3DXPARAMETER_DESC desc;
+        ASSERT_NO_FATAL_FAILURE(ExpectParameterShape(effect, entry, desc));
     }
 
     D3DXHANDLE technique = effect->GetTechniqueByName("TShader");
@@ -220,10 +192,7 @@ TEST_F(DemoEffect, LightsWithAmbientDiffuseAndHighlightAsDocumented)
         {
             SCOPED_TRACE(std::string(entry.name) +
                          (pass == kParallaxPass ? ", parallax" : ", bump"));
-            Rgb actual = Centre(pass);
-            EXPECT_NEAR(actual.r, entry.expected.r, 3);
-            EXPECT_NEAR(actual.g, entry.expected.g, 3);
-            EXPECT_NEAR(actual.b, entry.expected.b, 3);
+            ExpectNearRgb(Centre(pass), entry.expected, 3);
         }
     }
 }
@@ -356,27 +325,24 @@ TEST_F(DemoEffect, ValuesSetInsideThePassApplyPerSubsetAfterCommitChanges)
     ASSERT_HRESULT_SUCCEEDED(scene.LoadFile(PARALLAX_RUN_EFFECT));
     effect = scene.Effect();
     effect->SetTechnique("TShader");
-    IDirect3DDevice9* device = scene.Device();
     scene.Clear(kClearColor);
-    ASSERT_HRESULT_SUCCEEDED(device->BeginScene());
-    effect->Begin(nullptr, 0);
-    effect->BeginPass(kBumpPass);
-    effect->SetMatrix("mWVP", &wvp);
-    effect->SetVector("vLightDir", &light);
-    effect->SetVector("vEyePos", &eyePosition);
-    effect->SetTexture("NormalMap", flatNormals);
-    effect->SetTexture("HeightMap", flatHeights);
-    effect->SetVector("vColor", &blueish);
-    effect->SetTexture("DecaleTex", decal);
-    effect->CommitChanges();
-    scene.DrawQuad(left);
-    effect->SetVector("vColor", &white);
-    effect->SetTexture("DecaleTex", red);
-    effect->CommitChanges();
-    scene.DrawQuad(right);
-    effect->EndPass();
-    effect->End();
-    device->EndScene();
+    auto drawHalves = [&]
+    {
+        effect->SetMatrix("mWVP", &wvp);
+        effect->SetVector("vLightDir", &light);
+        effect->SetVector("vEyePos", &eyePosition);
+        effect->SetTexture("NormalMap", flatNormals);
+        effect->SetTexture("HeightMap", flatHeights);
+        effect->SetVector("vColor", &blueish);
+        effect->SetTexture("DecaleTex", decal);
+        effect->CommitChanges();
+        scene.DrawQuad(left);
+        effect->SetVector("vColor", &white);
+        effect->SetTexture("DecaleTex", red);
+        effect->CommitChanges();
+        scene.DrawQuad(right);
+    };
+    ASSERT_HRESULT_SUCCEEDED(scene.DrawPass(kBumpPass, drawHalves));
 
     std::vector<unsigned> pixels;
     ASSERT_HRESULT_SUCCEEDED(scene.ReadBack(pixels));

@@ -121,6 +121,32 @@ void CEffectScene::DrawQuad(const TangentVertex quad[4])
     Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TangentVertex));
 }
 
+HRESULT CEffectScene::DrawPass(UINT pass, const std::function<void()>& draw)
+{
+    HRESULT hr = Device()->BeginScene();
+    if (FAILED(hr))
+        return hr;
+    effect->Begin(nullptr, 0);
+    effect->BeginPass(pass);
+    draw();
+    effect->EndPass();
+    effect->End();
+    Device()->EndScene();
+    return hr;
+}
+
+HRESULT CEffectScene::RenderQuad(UINT pass, D3DCOLOR clearColor, std::vector<unsigned>& pixels)
+{
+    TangentVertex quad[4];
+    MakeQuad(quad);
+    const HRESULT cleared = Clear(clearColor);
+    const HRESULT drawn = DrawPass(pass, [&] { DrawQuad(quad); });
+    const HRESULT read = ReadBack(pixels);
+    if (FAILED(cleared))
+        return cleared;
+    return FAILED(drawn) ? drawn : read;
+}
+
 D3DXMATRIX CEffectScene::ViewProjection(const D3DXVECTOR3& eye)
 {
     const D3DXVECTOR3 origin(0, 0, 0);

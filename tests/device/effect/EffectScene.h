@@ -50,6 +50,13 @@ public:
     static void MakeQuad(TangentVertex quad[4], float left = -1, float right = 1, float top = 1,
                          float bottom = -1);
     void DrawQuad(const TangentVertex quad[4]);
+    // Inside one scene, begins the loaded effect and the given pass, lets
+    // draw() issue its calls and ends them again. Fails only when the scene
+    // does not begin, and then draws nothing.
+    HRESULT DrawPass(UINT pass, const std::function<void()>& draw);
+    // Clears to clearColor, draws the full quad in the given pass and reads
+    // the target back, even after a failure; returns the first failure.
+    HRESULT RenderQuad(UINT pass, D3DCOLOR clearColor, std::vector<unsigned>& pixels);
 
     // world = identity; the eye looks at the origin from eye; 45 degree field
     // of view, square viewport. Returns world * view * projection.

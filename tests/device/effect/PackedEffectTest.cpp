@@ -1,5 +1,6 @@
 // Effects packed by fxpack, loaded by the platform's D3DX and run on a real
 // device: names, states, samplers, constants and changes inside a pass.
+#include "tests/device/effect/EffectChecks.h"
 #include "tests/device/effect/EffectScene.h"
 
 #include <gtest/gtest.h>
@@ -112,13 +113,7 @@ protected:
         ASSERT_HRESULT_SUCCEEDED(effect->SetTechnique(technique));
     }
 
-    void ExpectNear(unsigned pixel, Rgb expected)
-    {
-        Rgb actual = ToRgb(pixel);
-        EXPECT_NEAR(actual.r, expected.r, 1);
-        EXPECT_NEAR(actual.g, expected.g, 1);
-        EXPECT_NEAR(actual.b, expected.b, 1);
-    }
+    void ExpectNear(unsigned pixel, Rgb expected) { ExpectNearRgb(ToRgb(pixel), expected, 1); }
 
     CEffectScene scene;
     ID3DXEffect* effect = nullptr;
@@ -132,14 +127,7 @@ TEST(PackedEffectParameters, FindsEveryKindByNameWithItsTypeAndInitialValue)
     ASSERT_HRESULT_SUCCEEDED(scene.LoadSource(kEffectSource)) << scene.LastError();
     ID3DXEffect* effect = scene.Effect();
 
-    struct Expected
-    {
-        const char* name;
-        D3DXPARAMETER_CLASS parameterClass;
-        D3DXPARAMETER_TYPE type;
-        UINT rows, columns;
-    };
-    const Expected expected[] = {
+    const ParameterShape expected[] = {
         {"fScale", D3DXPC_SCALAR, D3DXPT_FLOAT, 1, 1},
         {"vTint", D3DXPC_VECTOR, D3DXPT_FLOAT, 1, 4},
         {"mTransform", D3DXPC_MATRIX_ROWS, D3DXPT_FLOAT, 4, 4},
@@ -150,21 +138,12 @@ TEST(PackedEffectParameters, FindsEveryKindByNameWithItsTypeAndInitialValue)
     ASSERT_HRESULT_SUCCEEDED(effect->GetDesc(&effectDesc));
     EXPECT_EQ(effectDesc.Parameters, 5u);
     EXPECT_EQ(effectDesc.Techniques, 1u);
-    for (const Expected& entry : expected)
+    for (const ParameterShape& entry : expected)
     {
         SCOPED_TRACE(entry.name);
-        D3DXHANDLE handle = effect->GetParameterByName(nullptr, entry.name);
-        ASSERT_NE(handle, nullptr);
-        D3DXPARAMETER_DESC desc = {};
-        ASSERT_HRESULT_SUCCEEDED(effect->GetParameterDesc(handle, &desc));
+        D3DXPARAMETER_DESC desc;
+        ASSERT_NO_FATAL_FAILURE(ExpectParameterShape(effect, entry, desc));
         EXPECT_STREQ(desc.Name, entry.name);
-        EXPECT_EQ(desc.Class, entry.parameterClass);
-        EXPECT_EQ(desc.Type, entry.type);
-        if (entry.parameterClass != D3DXPC_OBJECT)
-        {
-            EXPECT_EQ(desc.Rows, entry.rows);
-            EXPECT_EQ(desc.Columns, entry.columns);
-        }
     }
     EXPECT_EQ(effect->GetParameterByName(nullptr, "vMissing"), nullptr);
 
@@ -264,20 +243,8 @@ TEST_F(PackedEffect, MatrixVectorAndTextureReachTheShaders)
     const D3DXVECTOR4 tint(0.2f, 0.6f, 1.0f, 1.0f);
     ASSERT_HRESULT_SUCCEEDED(effect->SetVector("vTint", &tint));
 
-    TangentVertex quad[4];
-    CEffectScene::MakeQuad(quad);
-    IDirect3DDevice9* device = scene.Device();
-    ASSERT_HRESULT_SUCCEEDED(scene.Clear(kClearColor));
-    ASSERT_HRESULT_SUCCEEDED(device->BeginScene());
-    effect->Begin(nullptr, 0);
-    effect->BeginPass(0);
-    scene.DrawQuad(quad);
-    effect->EndPass();
-    effect->End();
-    device->EndScene();
-
     std::vector<unsigned> pixels;
-    ASSERT_HRESULT_SUCCEEDED(scene.ReadBack(pixels));
+    ASSERT_HRESULT_SUCCEEDED(scene.RenderQuad(0, kClearColor, pixels));
     ExpectNear(scene.Pixel(pixels, 32, 64), {Channel(0.2f), Channel(0.6f), Channel(1.0f)});
     EXPECT_EQ(scene.Pixel(pixels, 96, 64), kClearColor);
     EXPECT_EQ(scene.Pixel(pixels, 70, 64), kClearColor);
@@ -286,20 +253,8 @@ TEST_F(PackedEffect, MatrixVectorAndTextureReachTheShaders)
 TEST_F(PackedEffect, ScalarParameterFillsTheFirstComponentOfItsRegister)
 {
     ASSERT_HRESULT_SUCCEEDED(effect->SetFloat("fScale", 0.75f));
-    TangentVertex quad[4];
-    CEffectScene::MakeQuad(quad);
-    IDirect3DDevice9* device = scene.Device();
-    ASSERT_HRESULT_SUCCEEDED(scene.Clear(kClearColor));
-    ASSERT_HRESULT_SUCCEEDED(device->BeginScene());
-    effect->Begin(nullptr, 0);
-    effect->BeginPass(1);
-    scene.DrawQuad(quad);
-    effect->EndPass();
-    effect->End();
-    device->EndScene();
-
     std::vector<unsigned> pixels;
-    ASSERT_HRESULT_SUCCEEDED(scene.ReadBack(pixels));
+    ASSERT_HRESULT_SUCCEEDED(scene.RenderQuad(1, kClearColor, pixels));
     // c3 = (fScale, 0, 0, 0); blue comes from vTint.z in c4.
     ExpectNear(scene.Pixel(pixels, 64, 64), {Channel(0.75f), 0, Channel(0.75f)});
 }
@@ -315,22 +270,19 @@ TEST_F(PackedEffect, VectorAndTextureChangedInsideAPassApplyAfterCommitChanges)
     CEffectScene::MakeQuad(left, -1.0f, 0.0f);
     CEffectScene::MakeQuad(right, 0.0f, 1.0f);
 
-    IDirect3DDevice9* device = scene.Device();
     ASSERT_HRESULT_SUCCEEDED(scene.Clear(kClearColor));
-    ASSERT_HRESULT_SUCCEEDED(device->BeginScene());
-    effect->Begin(nullptr, 0);
-    effect->BeginPass(0);
-    effect->SetVector("vTint", &firstTint);
-    effect->SetTexture("Picture", white);
-    effect->CommitChanges();
-    scene.DrawQuad(left);
-    effect->SetVector("vTint", &secondTint);
-    effect->SetTexture("Picture", red);
-    effect->CommitChanges();
-    scene.DrawQuad(right);
-    effect->EndPass();
-    effect->End();
-    device->EndScene();
+    auto drawHalves = [&]
+    {
+        effect->SetVector("vTint", &firstTint);
+        effect->SetTexture("Picture", white);
+        effect->CommitChanges();
+        scene.DrawQuad(left);
+        effect->SetVector("vTint", &secondTint);
+        effect->SetTexture("Picture", red);
+        effect->CommitChanges();
+        scene.DrawQuad(right);
+    };
+    ASSERT_HRESULT_SUCCEEDED(scene.DrawPass(0, drawHalves));
 
     std::vector<unsigned> pixels;
     ASSERT_HRESULT_SUCCEEDED(scene.ReadBack(pixels));
