@@ -63,7 +63,7 @@ for case in "${cases[@]}"; do
         test "$(dialog_releases)" -eq "$releases"
     e2e_check "$cancel: no reset (counted $(e2e_resets), before $resets)" \
         test "$(e2e_resets)" -eq "$resets"
-    e2e_check "$cancel: the client area stays 512x512 ($(e2e_client_geometry))" dialog_client_size_is 512 512
+    e2e_check "$cancel: the client area stays 512x512 ($(e2e_client_geometry))" e2e_client_size_is 512 512
     e2e_check "$cancel: no other window of the program is open" dialog_only_main_window
 done
 

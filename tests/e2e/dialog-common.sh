@@ -46,20 +46,13 @@ dialog_wait_closed() {
 }
 
 dialog_focus() {
-    timeout 5 xdotool windowfocus --sync "$DIALOG_WINDOW" >/dev/null 2>&1 ||
-        e2e_fail "could not focus the dialog window $DIALOG_WINDOW"
+    e2e_focus_window "$DIALOG_WINDOW" "the dialog window $DIALOG_WINDOW"
 }
 
 # dialog_press KEY [MODIFIER...]: like e2e_press, into the dialog.
 dialog_press() {
-    local key=$1 modifier
-    shift
     dialog_focus
-    for modifier in "$@"; do xdotool keydown "$modifier"; done
-    xdotool keydown "$key"
-    sleep 0.1
-    xdotool keyup "$key"
-    for modifier in "$@"; do xdotool keyup "$modifier"; done
+    e2e_hold_key "$@"
 }
 
 # dialog_click_unit X Y: a click at a point of the dialog template, in dialog
@@ -159,26 +152,9 @@ dialog_only_main_window() {
     done
 }
 
-dialog_client_size_is() {
-    local x y width height
-    read -r x y width height <<<"$(e2e_client_geometry)"
-    [ "${width}x${height}" = "${1}x${2}" ]
-}
-
 dialog_covers_screen() {
     [ "$(e2e_geometry "$E2E_WINDOW")" = "0 0 $E2E_SCREEN_WIDTH $E2E_SCREEN_HEIGHT" ] &&
         [ "$(e2e_client_geometry)" = "0 0 $E2E_SCREEN_WIDTH $E2E_SCREEN_HEIGHT" ]
-}
-
-# dialog_expect_back_buffer WIDTH HEIGHT WINDOWED: what wined3d applied at
-# the last reset (needs the +d3d channel).
-dialog_expect_back_buffer() {
-    local width height windowed
-    width=$(e2e_last_reset_value backbuffer_width)
-    height=$(e2e_last_reset_value backbuffer_height)
-    windowed=$(e2e_last_reset_value windowed)
-    e2e_check "last reset: back buffer ${1}x${2}, windowed $3 (logged ${width}x${height}, windowed $windowed)" \
-        test "${width}x${height} $((windowed))" = "${1}x${2} $3"
 }
 
 # The "&Fullscreen" radio button of the template (16,83, 98x15), on its text.
@@ -189,5 +165,5 @@ dialog_click_fullscreen() {
 # dialog_window_at GEOMETRY: the program's window has that place and size
 # (as e2e_geometry gives it) around a 512x512 client area.
 dialog_window_at() {
-    [ "$(e2e_geometry "$E2E_WINDOW")" = "$1" ] && dialog_client_size_is 512 512
+    [ "$(e2e_geometry "$E2E_WINDOW")" = "$1" ] && e2e_client_size_is 512 512
 }

@@ -20,7 +20,7 @@ go_fullscreen() {
     e2e_wait_until 20 "the window to cover the screen" dialog_covers_screen
     e2e_wait_until 10 "the reset to fullscreen" e2e_count_above 'd3d9_device_Reset' "$resets"
     e2e_wait_scene
-    dialog_expect_back_buffer "$E2E_SCREEN_WIDTH" "$E2E_SCREEN_HEIGHT" 0
+    e2e_expect_back_buffer "$E2E_SCREEN_WIDTH" "$E2E_SCREEN_HEIGHT" 0
 }
 
 e2e_start "$E2E_DEBUG_RESETS"
@@ -38,7 +38,7 @@ dialog_wait_open
 e2e_wait_until 10 "with the dialog open, the window back at $windowed_geometry" in_former_window
 e2e_check 'the dialog is still open with the window back in its place' dialog_shown
 e2e_wait_until 10 "the reset to the window" e2e_count_above 'd3d9_device_Reset' "$resets"
-dialog_expect_back_buffer 512 512 1
+e2e_expect_back_buffer 512 512 1
 e2e_check "one reset to the window (resets $(e2e_resets), before $resets)" test "$(e2e_resets)" -eq $((resets + 1))
 dialog_expect_frames_stopped
 e2e_screenshot dialog-after-fullscreen >/dev/null

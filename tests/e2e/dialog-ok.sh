@@ -50,7 +50,7 @@ for accept in accept_by_return accept_by_button; do
         test "$made" -eq "$resources_at_start"
     e2e_check "$accept: a rebuild, not a reset (resets $(e2e_resets), before $resets)" \
         test "$(e2e_resets)" -eq "$resets"
-    e2e_check "$accept: the client area stays 512x512 ($(e2e_client_geometry))" dialog_client_size_is 512 512
+    e2e_check "$accept: the client area stays 512x512 ($(e2e_client_geometry))" e2e_client_size_is 512 512
     e2e_check "$accept: no message box or other window of the program" dialog_only_main_window
 done
 
@@ -71,7 +71,7 @@ resets=$(e2e_resets)
 e2e_alt_enter
 e2e_wait_until 20 "the window back at $windowed_geometry" dialog_window_at "$windowed_geometry"
 e2e_wait_until 10 "the reset to the window" e2e_count_above 'd3d9_device_Reset' "$resets"
-dialog_expect_back_buffer 512 512 1
+e2e_expect_back_buffer 512 512 1
 e2e_wait_scene
 
 e2e_press Escape

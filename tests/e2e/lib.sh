@@ -227,22 +227,34 @@ e2e_frame_geometry() {
     e2e_geometry "$parent"
 }
 
-e2e_focus() {
-    timeout 5 xdotool windowfocus --sync "$E2E_WINDOW" >/dev/null 2>&1 ||
-        e2e_fail "could not focus window $E2E_WINDOW"
+# e2e_focus_window WINDOW DESCRIPTION: gives WINDOW the keyboard focus, or
+# fails with "could not focus DESCRIPTION".
+e2e_focus_window() {
+    timeout 5 xdotool windowfocus --sync "$1" >/dev/null 2>&1 ||
+        e2e_fail "could not focus $2"
 }
 
-# e2e_press KEY [MODIFIER...]: the key held for a frame with its modifiers,
-# into the focused window.
-e2e_press() {
+e2e_focus() {
+    e2e_focus_window "$E2E_WINDOW" "window $E2E_WINDOW"
+}
+
+# e2e_hold_key KEY [MODIFIER...]: the key held for a frame with its
+# modifiers, into whatever window has the focus.
+e2e_hold_key() {
     local key=$1 modifier
     shift
-    e2e_focus
     for modifier in "$@"; do xdotool keydown "$modifier"; done
     xdotool keydown "$key"
     sleep 0.1
     xdotool keyup "$key"
     for modifier in "$@"; do xdotool keyup "$modifier"; done
+}
+
+# e2e_press KEY [MODIFIER...]: the key held for a frame with its modifiers,
+# into the focused window.
+e2e_press() {
+    e2e_focus
+    e2e_hold_key "$@"
 }
 
 # e2e_click_window X Y: a left click at X, Y of the program's X window (its
