@@ -12,10 +12,12 @@ e2e_check 'the prefix is the build folder'"'"'s' \
     test "$(cd "$E2E_PREFIX" 2>/dev/null && pwd)" = "$(cd "$build/wineprefix" 2>/dev/null && pwd)"
 rm -f "$screenshot"
 
-# As `make run` does: from the source folder, with the build folder's relative name.
+# As `make run` does, from the source folder with the build folder's relative
+# name; a longer wait than make run's keeps a busy machine from photographing
+# the loading screen.
 status=0
 (cd "$(dirname "$build")" &&
-    timeout 120 env -u DISPLAY bash "$run_demo" "$(basename "$build")") >"$E2E_WORK/run-demo.log" 2>&1 || status=$?
+    timeout 120 env -u DISPLAY PARALLAX_SCREENSHOT_DELAY=6 bash "$run_demo" "$(basename "$build")") >"$E2E_WORK/run-demo.log" 2>&1 || status=$?
 cat "$E2E_WORK/run-demo.log"
 e2e_check "run-demo.sh exits 0 (exit code $status)" test "$status" -eq 0
 e2e_check 'the screenshot exists' test -f "$screenshot"
