@@ -4,6 +4,7 @@
 // resource lock), since they share that value.
 #include "util/MediaSearch.h"
 
+#include "tests/unit/util/LockedFile.h"
 #include "tests/unit/util/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -110,11 +111,6 @@ protected:
         std::memset(buffer, '#', sizeof(buffer));
     }
 
-    std::string InFolder(const std::string& relative) const
-    {
-        return folder.Path() + "\\" + relative;
-    }
-
     CScratchFolder folder;
     CSdkRegistryValue registry;
     std::string sdk;   // the registry value
@@ -123,26 +119,6 @@ protected:
 };
 
 using SdkMediaRoot = SdkMediaFolder;
-
-// Holds a file open without sharing, so that nobody else can read it.
-class CLockedFile
-{
-public:
-    explicit CLockedFile(const std::string& path)
-        : handle(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                             0, nullptr))
-    {
-    }
-    ~CLockedFile()
-    {
-        if (handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
-    }
-    bool IsLocked() const { return handle != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle;
-};
 } // namespace
 
 TEST_F(SdkMediaRoot, IsTheSamplesPathFollowedByMedia)
@@ -310,7 +286,7 @@ TEST_F(SdkMediaFolder, TriesFullPathThenFinalComponentThenMediaFolder)
     const Case cases[] = {
         {"everywhere",
          {"models\\t-pot.x", "t-pot.x", "sdk\\Media\\t-pot.x"},
-         InFolder("models\\t-pot.x"),
+         folder.FullPath("models\\t-pot.x"),
          S_OK},
         {"current folder and media folder", {"t-pot.x", "sdk\\Media\\t-pot.x"}, "t-pot.x", S_OK},
         {"media folder only", {"sdk\\Media\\t-pot.x"}, media + "t-pot.x", S_OK},
@@ -330,7 +306,7 @@ TEST_F(SdkMediaFolder, TriesFullPathThenFinalComponentThenMediaFolder)
         EXPECT_EQ(std::string(buffer), c.expected);
 
         for (const char* file : c.files)
-            DeleteFileA(InFolder(file).c_str());
+            DeleteFileA(folder.FullPath(file).c_str());
     }
 }
 
@@ -372,7 +348,7 @@ TEST_F(SdkMediaFolder, LockedFileIsPassedOverForTheNextCandidate)
 {
     ASSERT_TRUE(folder.WriteFile("t-pot.x"));
     ASSERT_TRUE(folder.WriteFile("sdk\\Media\\t-pot.x"));
-    CLockedFile locked(InFolder("t-pot.x"));
+    CLockedFile locked(folder.FullPath("t-pot.x"));
     ASSERT_TRUE(locked.IsLocked());
 
     EXPECT_EQ(LocateMediaFile(buffer, kPathSize, "t-pot.x"), S_OK);
@@ -394,7 +370,7 @@ TEST_F(SdkMediaFolder, RootPlusNameMustFitTheBuffer)
     ASSERT_TRUE(registry.SetString(longSdk));
     const std::string root = longSdk + "\\Media\\";
     const int fits = static_cast<int>(root.size() + std::strlen("t-pot.x")) + 1;
-    ASSERT_LT(InFolder("t-pot.x").size() + 1, static_cast<size_t>(fits - 1));
+    ASSERT_LT(folder.FullPath("t-pot.x").size() + 1, static_cast<size_t>(fits - 1));
     std::vector<char> big(fits + 16);
 
     EXPECT_EQ(LocateMediaFile(big.data(), fits - 1, "t-pot.x"), E_INVALIDARG);
@@ -439,7 +415,7 @@ TEST_F(SdkMediaFolder, WithoutTheValueCurrentFolderStillWorks)
     ASSERT_TRUE(folder.WriteFile("t-pot.x"));
 
     EXPECT_EQ(LocateMediaFile(buffer, kPathSize, "t-pot.x"), S_OK);
-    EXPECT_EQ(std::string(buffer), InFolder("t-pot.x"));
+    EXPECT_EQ(std::string(buffer), folder.FullPath("t-pot.x"));
 
     EXPECT_EQ(LocateMediaFile(buffer, kPathSize, "models\\t-pot.x"), S_OK);
     EXPECT_STREQ(buffer, "t-pot.x");

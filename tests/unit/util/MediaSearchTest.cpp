@@ -3,6 +3,7 @@
 // never reach the SDK media folder; those that do are in the registry tests.
 #include "util/MediaSearch.h"
 
+#include "tests/unit/util/LockedFile.h"
 #include "tests/unit/util/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,33 +18,8 @@ constexpr int kPathSize = MAX_PATH;
 class MediaSearch : public testing::Test
 {
 protected:
-    std::string InFolder(const std::string& relative) const
-    {
-        return folder.Path() + "\\" + relative;
-    }
-
     CScratchFolder folder;
     char buffer[kPathSize] = "";
-};
-
-// Holds a file open without sharing, so that nobody else can read it.
-class CLockedFile
-{
-public:
-    explicit CLockedFile(const std::string& path)
-        : handle(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                             0, nullptr))
-    {
-    }
-    ~CLockedFile()
-    {
-        if (handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
-    }
-    bool IsLocked() const { return handle != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle;
 };
 } // namespace
 
@@ -53,7 +29,7 @@ TEST_F(MediaSearch, FindsBareNameInCurrentFolderAsFullPath)
 
     EXPECT_EQ(LocateMediaFile(buffer, kPathSize, "t-pot.x"), S_OK);
 
-    EXPECT_EQ(std::string(buffer), InFolder("t-pot.x"));
+    EXPECT_EQ(std::string(buffer), folder.FullPath("t-pot.x"));
 }
 
 TEST_F(MediaSearch, FindsRelativePathWithFoldersAsFullPath)
@@ -66,14 +42,14 @@ TEST_F(MediaSearch, FindsRelativePathWithFoldersAsFullPath)
     {
         SCOPED_TRACE(name);
         EXPECT_EQ(LocateMediaFile(buffer, kPathSize, name), S_OK);
-        EXPECT_EQ(std::string(buffer), InFolder("textures\\stone\\wall.bmp"));
+        EXPECT_EQ(std::string(buffer), folder.FullPath("textures\\stone\\wall.bmp"));
     }
 }
 
 TEST_F(MediaSearch, FindsAbsoluteNameAsItStands)
 {
     ASSERT_TRUE(folder.WriteFile("maps\\height.bmp"));
-    const std::string absolute = InFolder("maps\\height.bmp");
+    const std::string absolute = folder.FullPath("maps\\height.bmp");
 
     EXPECT_EQ(LocateMediaFile(buffer, kPathSize, absolute.c_str()), S_OK);
 
@@ -87,13 +63,13 @@ TEST_F(MediaSearch, FullPathComesBeforeBareName)
 
     EXPECT_EQ(LocateMediaFile(buffer, kPathSize, "textures\\wood.bmp"), S_OK);
 
-    EXPECT_EQ(std::string(buffer), InFolder("textures\\wood.bmp"));
+    EXPECT_EQ(std::string(buffer), folder.FullPath("textures\\wood.bmp"));
 }
 
 TEST_F(MediaSearch, FallsBackToFinalComponentInCurrentFolder)
 {
     ASSERT_TRUE(folder.WriteFile("wood.bmp"));
-    const std::string elsewhere = InFolder("no such folder\\wood.bmp");
+    const std::string elsewhere = folder.FullPath("no such folder\\wood.bmp");
 
     for (const char* name : {"missing\\wood.bmp", "a\\b\\c\\wood.bmp", "missing/wood.bmp",
                              "..\\elsewhere\\wood.bmp", elsewhere.c_str()})
@@ -108,7 +84,7 @@ TEST_F(MediaSearch, FallsBackToFinalComponentInCurrentFolder)
 TEST_F(MediaSearch, FullPathMustFitTheBuffer)
 {
     ASSERT_TRUE(folder.WriteFile("t-pot.x"));
-    const std::string full = InFolder("t-pot.x");
+    const std::string full = folder.FullPath("t-pot.x");
     const int length = static_cast<int>(full.size());
 
     EXPECT_EQ(LocateMediaFile(buffer, length, "t-pot.x"), E_FAIL);
@@ -135,7 +111,7 @@ TEST_F(MediaSearch, LockedFileCountsAsNotFound)
 {
     ASSERT_TRUE(folder.WriteFile("maps\\height.bmp", "locked"));
     ASSERT_TRUE(folder.WriteFile("height.bmp", "free"));
-    CLockedFile locked(InFolder("maps\\height.bmp"));
+    CLockedFile locked(folder.FullPath("maps\\height.bmp"));
     ASSERT_TRUE(locked.IsLocked());
 
     EXPECT_EQ(LocateMediaFile(buffer, kPathSize, "maps\\height.bmp"), S_OK);
@@ -148,14 +124,14 @@ TEST_F(MediaSearch, FileLockedAfterwardsIsFoundAgainOnceFree)
     ASSERT_TRUE(folder.WriteFile("maps\\height.bmp"));
     ASSERT_TRUE(folder.WriteFile("height.bmp"));
     {
-        CLockedFile locked(InFolder("maps\\height.bmp"));
+        CLockedFile locked(folder.FullPath("maps\\height.bmp"));
         ASSERT_EQ(LocateMediaFile(buffer, kPathSize, "maps\\height.bmp"), S_OK);
         ASSERT_STREQ(buffer, "height.bmp");
     }
 
     EXPECT_EQ(LocateMediaFile(buffer, kPathSize, "maps\\height.bmp"), S_OK);
 
-    EXPECT_EQ(std::string(buffer), InFolder("maps\\height.bmp"));
+    EXPECT_EQ(std::string(buffer), folder.FullPath("maps\\height.bmp"));
 }
 
 TEST_F(MediaSearch, RejectsBadArgumentsBeforeWriting)

@@ -63,12 +63,12 @@ bool CScratchFolder::MakeFolder(const std::string& relative)
         next = relative.find_first_of("\\/", next);
         const std::string part = relative.substr(0, next);
         if (!part.empty())
-            CreateDirectoryA((path + "\\" + part).c_str(), nullptr);
+            CreateDirectoryA(FullPath(part).c_str(), nullptr);
         if (next == std::string::npos)
             break;
         ++next;
     }
-    DWORD attributes = GetFileAttributesA((path + "\\" + relative).c_str());
+    DWORD attributes = GetFileAttributesA(FullPath(relative).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -77,8 +77,8 @@ bool CScratchFolder::WriteFile(const std::string& relative, const char* contents
     const std::string::size_type slash = relative.find_last_of("\\/");
     if (slash != std::string::npos && !MakeFolder(relative.substr(0, slash)))
         return false;
-    HANDLE file = CreateFileA((path + "\\" + relative).c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(FullPath(relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;

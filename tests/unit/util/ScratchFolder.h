@@ -18,6 +18,8 @@ public:
 
     // Full path without a trailing separator.
     const std::string& Path() const { return path; }
+    // The full path of a path relative to the folder.
+    std::string FullPath(const std::string& relative) const { return path + "\\" + relative; }
 
     // Relative paths; folders on the way are made as needed.
     bool MakeFolder(const std::string& relative);
