@@ -1,5 +1,7 @@
 #include "tests/support/TestDevice.h"
 
+#include "tests/support/ReleaseAndNull.h"
+
 #include <cstring>
 #include <d3dx9.h>
 
@@ -28,15 +30,6 @@ D3DXIMAGE_FILEFORMAT FileFormatOf(const char* path)
     if (dot && lstrcmpiA(dot, ".bmp") == 0)
         return D3DXIFF_BMP;
     return D3DXIFF_PNG;
-}
-
-template <typename T> void ReleaseAndNull(T*& object)
-{
-    if (object)
-    {
-        object->Release();
-        object = nullptr;
-    }
 }
 } // namespace
 

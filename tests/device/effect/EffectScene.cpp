@@ -1,5 +1,6 @@
 #include "tests/device/effect/EffectScene.h"
 
+#include "tests/support/ReleaseAndNull.h"
 #include "tools/fxpack/D3DXAssembler.h"
 #include "tools/fxpack/FxPacker.h"
 
@@ -13,15 +14,6 @@ const D3DVERTEXELEMENT9 kTangentElements[] = {
     {0, 24, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
     {0, 36, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
     D3DDECL_END()};
-
-template <typename T> void ReleaseAndNull(T*& object)
-{
-    if (object)
-    {
-        object->Release();
-        object = nullptr;
-    }
-}
 } // namespace
 
 Rgb ToRgb(unsigned pixel)

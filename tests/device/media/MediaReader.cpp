@@ -1,5 +1,7 @@
 #include "tests/device/media/MediaReader.h"
 
+#include "tests/support/ReleaseAndNull.h"
+
 #include <cstring>
 
 namespace
@@ -11,15 +13,6 @@ struct PlainVertex
     D3DXVECTOR2 texCoord;
 };
 const DWORD kPlainFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
-
-template <typename T> void ReleaseAndNull(T*& object)
-{
-    if (object)
-    {
-        object->Release();
-        object = nullptr;
-    }
-}
 
 HRESULT ReadBuffers(ID3DXMesh* mesh, MeshContents& contents)
 {

@@ -4,6 +4,7 @@
 #include "mesh/FileMesh.h"
 #include "mesh/Tangents.h"
 #include "tests/device/media/MediaReader.h"
+#include "tests/support/ReleaseAndNull.h"
 #include "tests/support/TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -39,15 +40,6 @@ struct TangentVertex
     D3DXVECTOR3 tangent;
     D3DXVECTOR2 texCoord;
 };
-
-template <typename T> void ReleaseAndNull(T*& object)
-{
-    if (object)
-    {
-        object->Release();
-        object = nullptr;
-    }
-}
 
 float Luminance(unsigned pixel)
 {
