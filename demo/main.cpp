@@ -18,6 +18,7 @@
 #include "demo/TraceError.h"
 #include "mesh/Tangents.h"
 #include "util/MediaSearch.h"
+#include "util/Ownership.h"
 
 const D3DVERTEXELEMENT9 kTangentVertexDeclaration[] = {
     {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
@@ -62,21 +63,6 @@ constexpr int kKeyX = 0x58;
 
 KeyStateFunction keyStateQuery = GetAsyncKeyState;
 MessageBoxFunction demoMessageBox = MessageBoxA;
-
-template <typename T> void ReleaseAndNull(T*& object)
-{
-    if (object)
-    {
-        object->Release();
-        object = nullptr;
-    }
-}
-
-template <typename T> void DeleteAndNull(T*& object)
-{
-    delete object;
-    object = nullptr;
-}
 
 int KeyIsDown(int virtualKey)
 {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <new>
 
+#include "util/Ownership.h"
+
 namespace
 {
 const D3DFORMAT kAdapterFormatCandidates[] = {D3DFMT_X8R8G8B8, D3DFMT_X1R5G5B5, D3DFMT_R5G6B5,
@@ -22,12 +24,6 @@ const DWORD kPresentIntervalCandidates[] = {
 const bool kWindowedOrder[] = {false, true};
 
 constexpr UINT kLastMultisampleType = D3DMULTISAMPLE_16_SAMPLES;
-
-template <class T> void DeleteAndNull(T*& object)
-{
-    delete object;
-    object = nullptr;
-}
 
 // Deletes the records a pointer list owns, then the list itself.
 template <class T> void DeleteOwnedList(CItemList*& list)

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "util/Ownership.h"
+
 namespace
 {
 const UINT kBatchVertices = 300;
@@ -17,14 +19,6 @@ const DWORD kAlphaReference = 8;
 const DWORD kAllColourChannels = D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
                                  D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA;
 
-template <typename T> void ReleaseAndNull(T*& object)
-{
-    if (object)
-    {
-        object->Release();
-        object = nullptr;
-    }
-}
 } // namespace
 
 CTextureFont::CTextureFont(const char* face, UINT size, UINT flags)

@@ -1,6 +1,7 @@
 #include "mesh/FileMesh.h"
 
 #include "util/MediaSearch.h"
+#include "util/Ownership.h"
 
 #include <new>
 
@@ -12,14 +13,6 @@ const DWORD kFullOptimization =
 // implement; the order is an optimisation, not a reason to fail the load.
 const DWORD kBasicOptimization = D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT;
 
-template <typename T> void ReleaseAndNull(T*& object)
-{
-    if (object)
-    {
-        object->Release();
-        object = nullptr;
-    }
-}
 } // namespace
 
 CFileMesh::CFileMesh(const char* meshName)

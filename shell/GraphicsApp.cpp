@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "shell/PlatformSeams.h"
 #include "shell/Timer.h"
+#include "util/Ownership.h"
 
 CGraphicsApp* CGraphicsApp::currentApp = nullptr;
 
@@ -124,11 +125,7 @@ HRESULT CGraphicsApp::Create(HINSTANCE instance)
     // From here on a failure releases the Direct3D object before the message.
     auto fail = [this](HRESULT code)
     {
-        if (direct3d)
-        {
-            direct3d->Release();
-            direct3d = nullptr;
-        }
+        ReleaseAndNull(direct3d);
         return ShowErrorMessage(code, Fatal);
     };
 
@@ -234,11 +231,7 @@ void CGraphicsApp::CloseWindowAndQuit()
     // this whole sequence through a nested WM_CLOSE.
     if (!mainWindow)
         return;
-    if (direct3d)
-    {
-        direct3d->Release();
-        direct3d = nullptr;
-    }
+    ReleaseAndNull(direct3d);
     ShutdownScene();
     if (HMENU menu = GetMenu(mainWindow))
         DestroyMenu(menu);

@@ -1,6 +1,6 @@
 #include "tests/support/TestDevice.h"
 
-#include "tests/support/ReleaseAndNull.h"
+#include "util/Ownership.h"
 
 #include <cstring>
 #include <d3dx9.h>

@@ -1,6 +1,6 @@
 #include "tests/device/effect/EffectScene.h"
 
-#include "tests/support/ReleaseAndNull.h"
+#include "util/Ownership.h"
 #include "tools/fxpack/D3DXAssembler.h"
 #include "tools/fxpack/FxPacker.h"
 

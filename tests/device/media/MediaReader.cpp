@@ -1,6 +1,6 @@
 #include "tests/device/media/MediaReader.h"
 
-#include "tests/support/ReleaseAndNull.h"
+#include "util/Ownership.h"
 
 #include <cstring>
 

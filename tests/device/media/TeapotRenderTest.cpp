@@ -4,7 +4,7 @@
 #include "mesh/FileMesh.h"
 #include "mesh/Tangents.h"
 #include "tests/device/media/MediaReader.h"
-#include "tests/support/ReleaseAndNull.h"
+#include "util/Ownership.h"
 #include "tests/support/TestDevice.h"
 
 #include <gtest/gtest.h>
