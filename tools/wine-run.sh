@@ -34,4 +34,20 @@ if [ ! -f "$prefix/.parallax-ready" ]; then
     exec 9>&-
 fi
 
-exec wine "$@"
+# A client that starts just as the previous wineserver shuts down is turned
+# away ("wine client error:0: ... Connection reset by peer") before the program
+# runs at all. Start it again then; any other outcome is the program's.
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+for attempt in 1 2 3; do
+    started=$(date +%s%N)
+    set +e
+    { wine "$@" 2>&1 1>&3 3>&- | tee "$errors" >&2; status=${PIPESTATUS[0]}; } 3>&1
+    set -e
+    elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+    if [ "$status" -eq 0 ] || [ "$elapsed_ms" -gt 2000 ] ||
+        ! grep -q '^wine client error:0:' "$errors"; then
+        break
+    fi
+done
+exit "$status"
