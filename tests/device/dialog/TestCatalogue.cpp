@@ -59,14 +59,15 @@ DeviceRecord* CTestCatalogue::AddDevice(AdapterRecord* adapter, D3DDEVTYPE devic
     return device;
 }
 
-FormatCombination* CTestCatalogue::AddCombination(DeviceRecord* device, const CombinationSpec& spec)
+FormatCombination* CTestCatalogue::AddCombination(DeviceRecord* device,
+                                                  const CombinationRecipe& recipe)
 {
     FormatCombination* combination = new FormatCombination();
     combination->adapterOrdinal = device->adapterOrdinal;
     combination->deviceType = device->deviceType;
-    combination->adapterFormat = spec.adapterFormat;
-    combination->backBufferFormat = spec.backBufferFormat;
-    combination->windowed = spec.windowed;
+    combination->adapterFormat = recipe.adapterFormat;
+    combination->backBufferFormat = recipe.backBufferFormat;
+    combination->windowed = recipe.windowed;
     combination->depthStencilFormats = NewValueList(sizeof(D3DFORMAT));
     combination->multisampleTypes = NewValueList(sizeof(D3DMULTISAMPLE_TYPE));
     combination->multisampleQualityCounts = NewValueList(sizeof(DWORD));
@@ -74,15 +75,15 @@ FormatCombination* CTestCatalogue::AddCombination(DeviceRecord* device, const Co
     combination->vertexProcessingTypes = NewValueList(sizeof(VertexProcessingType));
     combination->presentIntervals = NewValueList(sizeof(DWORD));
 
-    AppendAll(combination->depthStencilFormats, spec.depthStencilFormats);
-    for (const auto& typeAndLevels : spec.multisampleTypes)
+    AppendAll(combination->depthStencilFormats, recipe.depthStencilFormats);
+    for (const auto& typeAndLevels : recipe.multisampleTypes)
     {
         combination->multisampleTypes->Append(&typeAndLevels.first);
         combination->multisampleQualityCounts->Append(&typeAndLevels.second);
     }
-    AppendAll(combination->conflicts, spec.conflicts);
-    AppendAll(combination->vertexProcessingTypes, spec.vertexProcessingTypes);
-    AppendAll(combination->presentIntervals, spec.presentIntervals);
+    AppendAll(combination->conflicts, recipe.conflicts);
+    AppendAll(combination->vertexProcessingTypes, recipe.vertexProcessingTypes);
+    AppendAll(combination->presentIntervals, recipe.presentIntervals);
     device->combinations->Append(combination);
     return combination;
 }

@@ -8,7 +8,7 @@
 
 #include "devices/DeviceEnumerator.h"
 
-struct CombinationSpec
+struct CombinationRecipe
 {
     D3DFORMAT adapterFormat;
     D3DFORMAT backBufferFormat;
@@ -33,7 +33,7 @@ public:
     void AddMode(AdapterRecord* adapter, UINT width, UINT height, UINT refreshRate,
                  D3DFORMAT format);
     DeviceRecord* AddDevice(AdapterRecord* adapter, D3DDEVTYPE deviceType);
-    FormatCombination* AddCombination(DeviceRecord* device, const CombinationSpec& spec);
+    FormatCombination* AddCombination(DeviceRecord* device, const CombinationRecipe& recipe);
 
 private:
     CDeviceEnumerator& enumerator;
