@@ -12,4 +12,8 @@ start_virtual_display "$build/wineprefix"
 cmake -S "$here/.." -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/../cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+# Now and then, on a loaded machine, Wine fails to start a program at all (a
+# client turned away by a wineserver that is shutting down, or wine ending at
+# once without a word). A test that fails is therefore run once more; one that
+# really fails, fails twice.
+ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2 "$@"

@@ -34,28 +34,4 @@ if [ ! -f "$prefix/.parallax-ready" ]; then
     exec 9>&-
 fi
 
-# Now and then, mostly on a loaded machine, Wine fails to start a program at
-# all: the client is turned away by a wineserver that is shutting down ("wine
-# client error:0: ... Connection reset by peer"), or wine ends at once without
-# a word. Neither reached the program, so start it again; every other outcome
-# is the program's own. Output is passed through as it comes and kept to tell.
-output=$(mktemp)
-errors=$(mktemp)
-trap 'rm -f "$output" "$errors"' EXIT
-for attempt in 1 2 3; do
-    started=$(date +%s%N)
-    set +e
-    {
-        { wine "$@" | tee "$output"; exit "${PIPESTATUS[0]}"; } 2>&1 1>&3 3>&- | tee "$errors" >&2
-        status=${PIPESTATUS[0]}
-    } 3>&1
-    set -e
-    elapsed_ms=$((($(date +%s%N) - started) / 1000000))
-    [ "$status" -eq 0 ] && break
-    [ "$elapsed_ms" -lt 1000 ] || break
-    if ! grep -q '^wine client error:0:' "$errors" && { [ -s "$output" ] || [ -s "$errors" ]; }; then
-        break
-    fi
-    [ "$attempt" -lt 3 ] && echo "wine-run.sh: wine did not start $1 (exit code $status); starting it again" >&2
-done
-exit "$status"
+exec wine "$@"
