@@ -34,4 +34,20 @@ if [ ! -f "$prefix/.parallax-ready" ]; then
     exec 9>&-
 fi
 
-exec wine "$@"
+# The first program of a Wine session starts Wine's service processes, which
+# inherit its standard output and error and keep them open for as long as the
+# session lasts. A caller that reads them to the end (ctest, a pipe) would
+# wait for the whole session, so by default the program writes into files
+# that are passed on when it ends. Scripts that follow the output while the
+# program runs ask for PARALLAX_WINE_OUTPUT=stream.
+if [ "${PARALLAX_WINE_OUTPUT:-}" = stream ]; then
+    exec wine "$@"
+fi
+output=$(mktemp)
+errors=$(mktemp)
+trap 'rm -f "$output" "$errors"' EXIT
+status=0
+wine "$@" >"$output" 2>"$errors" || status=$?
+cat "$output"
+cat "$errors" >&2
+exit "$status"

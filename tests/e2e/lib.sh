@@ -75,6 +75,8 @@ e2e_init() {
     rm -rf "$E2E_WORK"
     mkdir -p "$E2E_WORK"
     export WINEPREFIX=$E2E_PREFIX
+    # The scripts follow the program's output while it runs.
+    export PARALLAX_WINE_OUTPUT=stream
     # Every process this run starts inherits the marker; the leftover check and
     # the clean-up find them by it and by nothing else.
     E2E_MARK=$E2E_NAME-$$-$RANDOM$RANDOM
