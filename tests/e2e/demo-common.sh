@@ -63,10 +63,26 @@ demo_answer_box() {
     box=$DEMO_BOX
     sleep 0.5
     e2e_screenshot "$name" >/dev/null
-    timeout 5 xdotool windowfocus --sync "$box" >/dev/null 2>&1 || true
-    xdotool key Return
+    # On a busy machine the box may not have the focus yet when the key comes;
+    # press Return again until it is gone.
+    local try
+    for try in 1 2 3 4; do
+        timeout 5 xdotool windowfocus --sync "$box" >/dev/null 2>&1 || true
+        xdotool key Return
+        demo_wait_gone "$box" 3 && break
+    done
     e2e_wait_until 10 "the box \"$title\" to close" demo_window_gone "$box"
     e2e_note "answered the box \"$title\" (capture $E2E_WORK/$name.png)"
+}
+
+# demo_wait_gone WINDOW SECONDS: true once the window is gone within the time.
+demo_wait_gone() {
+    local deadline=$((SECONDS + $2))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        demo_window_gone "$1" && return 0
+        sleep 0.2
+    done
+    demo_window_gone "$1"
 }
 
 demo_window_gone() {
