@@ -95,6 +95,16 @@ private:
     bool Advance() { return lexer.Next(current, error); }
     bool Fail(const std::string& expected);
     bool FailAt(int line, const std::string& text);
+    // A declaration whose name an earlier one at earlierLine already has.
+    bool FailTaken(const char* what, const std::string& name, int earlierLine);
+    template <class Decl>
+    bool CheckNameIsNew(const std::vector<Decl>& earlier, const char* what, const std::string& name)
+    {
+        for (const Decl& other : earlier)
+            if (other.name == name)
+                return FailTaken(what, name, other.line);
+        return true;
+    }
     std::string Found() const;
     bool IsPunct(char c) const { return current.kind == TokenKind::Punct && current.text[0] == c; }
     bool IsKeyword(const char* keyword) const
@@ -127,6 +137,12 @@ bool CFxParser::FailAt(int line, const std::string& text)
     error.line = line;
     error.text = text;
     return false;
+}
+
+bool CFxParser::FailTaken(const char* what, const std::string& name, int earlierLine)
+{
+    return FailAt(current.line, std::string("expected a new ") + what + " name, '" + name +
+                                    "' is already declared at line " + std::to_string(earlierLine));
 }
 
 bool CFxParser::Fail(const std::string& expected)
@@ -193,11 +209,8 @@ bool CFxParser::ParseParameter(ParameterKind kind)
     if (current.kind != TokenKind::Name)
         return Fail("a parameter name");
     parameter.name = current.text;
-    int earlier = FindParameter(parameter.name);
-    if (earlier >= 0)
-        return FailAt(current.line, "expected a new parameter name, '" + parameter.name +
-                                        "' is already declared at line " +
-                                        std::to_string(effect.parameters[earlier].line));
+    if (!CheckNameIsNew(effect.parameters, "parameter", parameter.name))
+        return false;
     if (!Advance())
         return false;
 
@@ -363,13 +376,8 @@ bool CFxParser::ParseTechnique()
     if (current.kind != TokenKind::Name)
         return Fail("a technique name");
     technique.name = current.text;
-    for (const TechniqueDecl& other : effect.techniques)
-    {
-        if (other.name == technique.name)
-            return FailAt(current.line, "expected a new technique name, '" + technique.name +
-                                            "' is already declared at line " +
-                                            std::to_string(other.line));
-    }
+    if (!CheckNameIsNew(effect.techniques, "technique", technique.name))
+        return false;
     if (!Advance() || !Expect('{', "after the technique name"))
         return false;
     while (!IsPunct('}'))
@@ -394,13 +402,8 @@ bool CFxParser::ParsePass(TechniqueDecl& technique)
     if (current.kind != TokenKind::Name)
         return Fail("a pass name");
     pass.name = current.text;
-    for (const PassDecl& other : technique.passes)
-    {
-        if (other.name == pass.name)
-            return FailAt(current.line, "expected a new pass name, '" + pass.name +
-                                            "' is already declared at line " +
-                                            std::to_string(other.line));
-    }
+    if (!CheckNameIsNew(technique.passes, "pass", pass.name))
+        return false;
     if (!Advance() || !Expect('{', "after the pass name"))
         return false;
     while (!IsPunct('}'))
