@@ -45,3 +45,22 @@ function(parallax_e2e_test name script)
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 300)
 endfunction()
+
+# parallax_bench(name COMMAND ...): a benchmark, run only by make bench, alone.
+# It appends its figure lines to the file named by PARALLAX_BENCH_RESULTS
+# (set by tools/run-bench.sh) and prints them. Benchmarks never fail on a
+# figure; they fail only when they cannot measure.
+function(parallax_bench name)
+    add_test(NAME ${name} ${ARGN})
+    set_tests_properties(${name} PROPERTIES LABELS bench RUN_SERIAL TRUE TIMEOUT 3600)
+endfunction()
+
+# parallax_soak_test(name script): a long stress or soak script, run only by
+# make soak; given the same arguments as an end-to-end script.
+function(parallax_soak_test name script)
+    add_test(NAME ${name}
+        COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script}
+                ${PARALLAX_RUN_DIR} ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${PARALLAX_WINE_PREFIX}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS soak RUN_SERIAL TRUE TIMEOUT 3600)
+endfunction()
