@@ -2,6 +2,7 @@
 # Builds everything and runs every test through ctest on a private virtual
 # display, which is stopped again, with every Wine process, pass or fail.
 #   run-tests.sh BUILD_DIR [ctest arguments...]
+# PARALLAX_TEST_JOBS sets how many tests run at once (default: one per core).
 set -euo pipefail
 build=$(realpath -m "$1")
 shift
@@ -16,4 +17,4 @@ cd "$build"
 # client turned away by a wineserver that is shutting down, or wine ending at
 # once without a word). A test that fails is therefore run once more; one that
 # really fails, fails twice.
-ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2 "$@"
+ctest --output-on-failure -j"${PARALLAX_TEST_JOBS:-$(nproc)}" --repeat until-pass:2 "$@"
