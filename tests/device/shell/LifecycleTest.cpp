@@ -144,7 +144,13 @@ TEST_P(LifecycleResetFailure, FailedResetAfterResizeEndsWithOneMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, LifecycleResetFailure,
-                         testing::Values(E_FAIL, D3DERR_OUTOFVIDEOMEMORY, D3DERR_DEVICELOST));
+                         testing::Values(E_FAIL, D3DERR_OUTOFVIDEOMEMORY, D3DERR_DEVICELOST),
+                         [](const testing::TestParamInfo<HRESULT>& info)
+                         {
+                             return info.param == E_FAIL                    ? "Fail"
+                                    : info.param == D3DERR_OUTOFVIDEOMEMORY ? "OutOfVideoMemory"
+                                                                            : "DeviceLost";
+                         });
 
 // Alt+Enter -----------------------------------------------------------------
 

@@ -72,7 +72,16 @@ TEST_P(ErrorText, IsTheFixedTextOfTheCode)
     EXPECT_STREQ(ErrorMessageText(GetParam().code), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, ErrorText, testing::ValuesIn(kTextCases));
+// Each case is named by its code, e.g. Code8200000B.
+INSTANTIATE_TEST_SUITE_P(Codes, ErrorText, testing::ValuesIn(kTextCases),
+                         [](const testing::TestParamInfo<TextCase>& info)
+                         {
+                             std::string name = "Code";
+                             const unsigned long code = static_cast<unsigned long>(info.param.code);
+                             for (int shift = 28; shift >= 0; shift -= 4)
+                                 name += "0123456789ABCDEF"[(code >> shift) & 0xF];
+                             return name;
+                         });
 
 TEST(ErrorCodes, HaveTheirFixedValues)
 {
