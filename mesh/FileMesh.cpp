@@ -32,14 +32,16 @@ CFileMesh::~CFileMesh()
 HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
 {
     char strPath[MAX_PATH] = "";
-    LocateMediaFile(strPath, MAX_PATH, fileName);
+    const HRESULT located = LocateMediaFile(strPath, MAX_PATH, fileName);
 
     ID3DXBuffer* adjacency = nullptr;
     ID3DXBuffer* materialBuffer = nullptr;
     HRESULT hr = D3DXLoadMeshFromXA(strPath, D3DXMESH_SYSTEMMEM, device, &adjacency,
                                     &materialBuffer, nullptr, &materialCount, &sourceMesh);
+    // The loader reports a file it cannot open as invalid data; a file the
+    // search found nowhere is missing, and says so.
     if (FAILED(hr))
-        return hr;
+        return located == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ? located : hr;
 
     const DWORD* adjacencyIn =
         adjacency ? static_cast<const DWORD*>(adjacency->GetBufferPointer()) : nullptr;
