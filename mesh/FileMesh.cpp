@@ -1,5 +1,7 @@
 #include "mesh/FileMesh.h"
 
+#include "mesh/MeshCheck.h"
+
 #include "util/MediaSearch.h"
 #include "util/Ownership.h"
 
@@ -40,6 +42,13 @@ HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
                                     &materialBuffer, nullptr, &materialCount, &sourceMesh);
     if (FAILED(hr))
         return hr;
+    hr = CheckMeshFromFile(strPath, sourceMesh, materialCount);
+    if (FAILED(hr))
+    {
+        ReleaseAndNull(adjacency);
+        ReleaseAndNull(materialBuffer);
+        return hr;
+    }
 
     const DWORD* adjacencyIn =
         adjacency ? static_cast<const DWORD*>(adjacency->GetBufferPointer()) : nullptr;

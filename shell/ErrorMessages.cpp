@@ -58,6 +58,9 @@ const CodeText kTexts[] = {
      "the DirectX SDK to get the full\nreference device.\n"},
     {APP_E_SETTINGS_INCOMPLETE,
      "The selected settings do not form a usable\ndevice. The current device is kept."},
+    {APP_E_MESH_MALFORMED,
+     "Could not load required media.\nA mesh file holds faces that name vertices\nor materials "
+     "it does not have."},
     {E_OUTOFMEMORY, "Not enough memory."},
     {D3DERR_OUTOFVIDEOMEMORY, "Not enough video memory."},
 };

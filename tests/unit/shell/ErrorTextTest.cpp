@@ -52,6 +52,9 @@ const TextCase kTextCases[] = {
      "Warning: Nothing will be rendered.\nThe reference rendering device was selected, but "
      "your\ncomputer only has a reduced-functionality reference device\ninstalled.  Install "
      "the DirectX SDK to get the full\nreference device.\n"},
+    {static_cast<HRESULT>(0x82000020),
+     "Could not load required media.\nA mesh file holds faces that name vertices\nor materials "
+     "it does not have."},
     {static_cast<HRESULT>(0x8007000E), "Not enough memory."},
     {static_cast<HRESULT>(0x8876017C), "Not enough video memory."},
     // Codes without a text of their own.
@@ -88,6 +91,7 @@ TEST(ErrorCodes, HaveTheirFixedValues)
     EXPECT_EQ(APP_E_MEDIA_MISSING, static_cast<HRESULT>(0x8200000B));
     EXPECT_EQ(APP_E_DEVICE_RESET_FAILED, static_cast<HRESULT>(0x8200000C));
     EXPECT_EQ(APP_E_REFERENCE_RENDERS_NOTHING, static_cast<HRESULT>(0x8200000D));
+    EXPECT_EQ(APP_E_MESH_MALFORMED, static_cast<HRESULT>(0x82000020));
     // All of them are failures.
     EXPECT_TRUE(FAILED(APP_E_DIRECT3D_UNAVAILABLE));
     EXPECT_TRUE(FAILED(APP_E_REFERENCE_RENDERS_NOTHING));
