@@ -1,5 +1,7 @@
 #include "mesh/FileMesh.h"
 
+#include "mesh/MeshCheck.h"
+
 #include "util/MediaSearch.h"
 #include "util/Ownership.h"
 
@@ -42,6 +44,13 @@ HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
     // search found nowhere is missing, and says so.
     if (FAILED(hr))
         return located == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ? located : hr;
+    hr = CheckMeshFromFile(strPath, sourceMesh, materialCount);
+    if (FAILED(hr))
+    {
+        ReleaseAndNull(adjacency);
+        ReleaseAndNull(materialBuffer);
+        return hr;
+    }
 
     const DWORD* adjacencyIn =
         adjacency ? static_cast<const DWORD*>(adjacency->GetBufferPointer()) : nullptr;

@@ -64,6 +64,9 @@ const CodeText kTexts[] = {
     {APP_E_NO_FULLSCREEN_SETTINGS,
      "None of the Direct3D devices found offers\na fullscreen display mode. The program\n"
      "stays in its window."},
+    {APP_E_MESH_MALFORMED,
+     "Could not load required media.\nA mesh file holds faces that name vertices\nor materials "
+     "it does not have."},
     {E_OUTOFMEMORY, "Not enough memory."},
     {D3DERR_OUTOFVIDEOMEMORY, "Not enough video memory."},
 };
