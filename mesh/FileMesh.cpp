@@ -1,6 +1,7 @@
 #include "mesh/FileMesh.h"
 
 #include "mesh/MeshCheck.h"
+#include "mesh/VertexCacheOrder.h"
 
 #include "util/MediaSearch.h"
 #include "util/Ownership.h"
@@ -56,8 +57,14 @@ HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
         adjacency ? static_cast<const DWORD*>(adjacency->GetBufferPointer()) : nullptr;
     hr = sourceMesh->OptimizeInplace(kFullOptimization, adjacencyIn, nullptr, nullptr, nullptr);
     if (hr == E_NOTIMPL)
+    {
         hr =
             sourceMesh->OptimizeInplace(kBasicOptimization, adjacencyIn, nullptr, nullptr, nullptr);
+        // The order is ours to make then; a mesh it cannot reorder is drawn
+        // as it is.
+        if (SUCCEEDED(hr))
+            ReorderMeshForVertexCache(sourceMesh);
+    }
     if (FAILED(hr))
     {
         ReleaseAndNull(adjacency);
