@@ -112,7 +112,7 @@ HRESULT CGraphicsApp::ShowErrorMessage(HRESULT code, MessageKind kind)
     {
         fatalShown = true;
         std::strncat(text, kFatalSuffix, kErrorMessageSize - std::strlen(text) - 1);
-        showMessageBox(nullptr, text, caption, MB_ICONERROR);
+        showMessageBox(nullptr, text, caption, MB_ICONERROR | PrepareScreenForMessage(kind));
         if (mainWindow)
             SendMessageA(mainWindow, WM_CLOSE, 0, 0);
     }
@@ -120,7 +120,7 @@ HRESULT CGraphicsApp::ShowErrorMessage(HRESULT code, MessageKind kind)
     {
         if (kind == ReferenceFallback)
             std::strncat(text, kReferenceFallbackSuffix, kErrorMessageSize - std::strlen(text) - 1);
-        showMessageBox(nullptr, text, caption, MB_ICONWARNING);
+        showMessageBox(nullptr, text, caption, MB_ICONWARNING | PrepareScreenForMessage(kind));
     }
     return code;
 }
