@@ -1,5 +1,8 @@
 #include "mesh/FileMesh.h"
 
+#include "mesh/MeshCheck.h"
+#include "mesh/VertexCacheOrder.h"
+
 #include "util/MediaSearch.h"
 #include "util/Ownership.h"
 
@@ -42,13 +45,26 @@ HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
     // search found nowhere is missing, and says so.
     if (FAILED(hr))
         return located == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ? located : hr;
+    hr = CheckMeshFromFile(strPath, sourceMesh, materialCount);
+    if (FAILED(hr))
+    {
+        ReleaseAndNull(adjacency);
+        ReleaseAndNull(materialBuffer);
+        return hr;
+    }
 
     const DWORD* adjacencyIn =
         adjacency ? static_cast<const DWORD*>(adjacency->GetBufferPointer()) : nullptr;
     hr = sourceMesh->OptimizeInplace(kFullOptimization, adjacencyIn, nullptr, nullptr, nullptr);
     if (hr == E_NOTIMPL)
+    {
         hr =
             sourceMesh->OptimizeInplace(kBasicOptimization, adjacencyIn, nullptr, nullptr, nullptr);
+        // The order is ours to make then; a mesh it cannot reorder is drawn
+        // as it is.
+        if (SUCCEEDED(hr))
+            ReorderMeshForVertexCache(sourceMesh);
+    }
     if (FAILED(hr))
     {
         ReleaseAndNull(adjacency);

@@ -31,5 +31,9 @@ constexpr HRESULT APP_E_NO_WINDOWED_SETTINGS = AppError(0x0F);
 // in its window.
 constexpr HRESULT APP_E_NO_FULLSCREEN_SETTINGS = AppError(0x10);
 
+// A mesh file the loader read into faces that name vertices or materials the
+// mesh does not have; refused like a missing medium.
+constexpr HRESULT APP_E_MESH_MALFORMED = AppError(0x20);
+
 // The platform's file-not-found code, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND).
 constexpr HRESULT APP_E_FILE_NOT_FOUND = static_cast<HRESULT>(0x80070002u);

@@ -64,6 +64,9 @@ const CodeText kTexts[] = {
     {APP_E_NO_FULLSCREEN_SETTINGS,
      "None of the Direct3D devices found offers\na fullscreen display mode. The program\n"
      "stays in its window."},
+    {APP_E_MESH_MALFORMED,
+     "Could not load required media.\nA mesh file holds faces that name vertices\nor materials "
+     "it does not have."},
     {E_OUTOFMEMORY, "Not enough memory."},
     {D3DERR_OUTOFVIDEOMEMORY, "Not enough video memory."},
 };
@@ -109,7 +112,7 @@ HRESULT CGraphicsApp::ShowErrorMessage(HRESULT code, MessageKind kind)
     {
         fatalShown = true;
         std::strncat(text, kFatalSuffix, kErrorMessageSize - std::strlen(text) - 1);
-        showMessageBox(nullptr, text, caption, MB_ICONERROR);
+        showMessageBox(nullptr, text, caption, MB_ICONERROR | PrepareScreenForMessage(kind));
         if (mainWindow)
             SendMessageA(mainWindow, WM_CLOSE, 0, 0);
     }
@@ -117,7 +120,7 @@ HRESULT CGraphicsApp::ShowErrorMessage(HRESULT code, MessageKind kind)
     {
         if (kind == ReferenceFallback)
             std::strncat(text, kReferenceFallbackSuffix, kErrorMessageSize - std::strlen(text) - 1);
-        showMessageBox(nullptr, text, caption, MB_ICONWARNING);
+        showMessageBox(nullptr, text, caption, MB_ICONWARNING | PrepareScreenForMessage(kind));
     }
     return code;
 }

@@ -303,15 +303,15 @@ TEST_F(DemoResources, BrokenEffectShowsOneErrorBoxAndTheSceneGoesOnWithoutTeapot
     EXPECT_EQ(recordedBoxes.size(), 1u);
 }
 
-TEST_F(DemoResources, MissingEffectShowsTheCodesDescriptionInTheErrorBox)
+TEST_F(DemoResources, MissingEffectNamesTheFileInTheErrorBox)
 {
     UseCopyOfRunFolder("hlsl.fx");
     AttachApp();
     CreateAndRestore();
     ASSERT_EQ(recordedBoxes.size(), 1u);
     EXPECT_EQ(recordedBoxes[0].title, "ERROR");
-    EXPECT_FALSE(recordedBoxes[0].text.empty());
-    std::printf("missing effect text: %s\n", recordedBoxes[0].text.c_str());
+    EXPECT_NE(recordedBoxes[0].text.find("\"hlsl.fx\""), std::string::npos)
+        << recordedBoxes[0].text;
     EXPECT_EQ(app->effect, nullptr);
     std::vector<unsigned> pixels = RenderOnce();
     EXPECT_EQ(Pixel(pixels, kSize / 2, 220), 0x0060C0u);

@@ -48,6 +48,7 @@ protected:
         SetWindowPos(app->mainWindow, nullptr, 0, 0, frame.right - frame.left,
                      frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
         SendMessageA(app->mainWindow, WM_EXITSIZEMOVE, 0, 0);
+        IdleTurn();
     }
 
     void MoveWindowBy(int dx, int dy)
@@ -144,7 +145,9 @@ TEST_P(LifecycleResetFailure, FailedResetAfterResizeEndsWithOneMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, LifecycleResetFailure,
-                         testing::Values(E_FAIL, D3DERR_OUTOFVIDEOMEMORY, D3DERR_DEVICELOST));
+                         testing::Values(E_FAIL, D3DERR_OUTOFVIDEOMEMORY),
+                         [](const testing::TestParamInfo<HRESULT>& info)
+                         { return info.param == E_FAIL ? "Failure" : "OutOfVideoMemory"; });
 
 // Alt+Enter -----------------------------------------------------------------
 

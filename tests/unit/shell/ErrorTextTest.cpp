@@ -63,6 +63,9 @@ const TextCase kTextCases[] = {
     {"NoFullscreenSettings", static_cast<HRESULT>(0x82000010),
      "None of the Direct3D devices found offers\na fullscreen display mode. The program\nstays "
      "in its window."},
+    {"MeshMalformed", static_cast<HRESULT>(0x82000020),
+     "Could not load required media.\nA mesh file holds faces that name vertices\nor materials "
+     "it does not have."},
     {"OutOfMemory", static_cast<HRESULT>(0x8007000E), "Not enough memory."},
     {"OutOfVideoMemory", static_cast<HRESULT>(0x8876017C), "Not enough video memory."},
     // Codes without a text of their own.
@@ -110,6 +113,7 @@ TEST(ErrorCodes, HaveTheirFixedValues)
     EXPECT_EQ(APP_E_SETTINGS_INCOMPLETE, static_cast<HRESULT>(0x8200000E));
     EXPECT_EQ(APP_E_NO_WINDOWED_SETTINGS, static_cast<HRESULT>(0x8200000F));
     EXPECT_EQ(APP_E_NO_FULLSCREEN_SETTINGS, static_cast<HRESULT>(0x82000010));
+    EXPECT_EQ(APP_E_MESH_MALFORMED, static_cast<HRESULT>(0x82000020));
     // All of them are failures.
     EXPECT_TRUE(FAILED(APP_E_DIRECT3D_UNAVAILABLE));
     EXPECT_TRUE(FAILED(APP_E_REFERENCE_RENDERS_NOTHING));
