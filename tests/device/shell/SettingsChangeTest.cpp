@@ -370,7 +370,9 @@ TEST_F(SettingsChange, LeavingFullscreenWithoutAnyWindowedSettingSaysWhyAndStays
         EXPECT_EQ(dialogsOpened, 0);
         ASSERT_EQ(recordedBoxes.size(), 1u);
         EXPECT_EQ(recordedBoxes[0].text, ErrorMessageText(APP_E_NO_WINDOWED_SETTINGS));
-        EXPECT_EQ(recordedBoxes[0].type, static_cast<UINT>(MB_ICONWARNING));
+        // A notice over the fullscreen device, raised above it to be read.
+        EXPECT_EQ(recordedBoxes[0].type,
+                  static_cast<UINT>(MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND));
         EXPECT_EQ(Only({"Reset", "CreateDevice(HAL)", "InvalidateDeviceResources"}), Log{});
         EXPECT_FALSE(app->inWindow);
         EXPECT_FALSE(app->chosenSettings.windowed);
