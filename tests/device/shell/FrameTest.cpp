@@ -95,6 +95,20 @@ TEST_F(Frame, StatisticsAreWrittenByTheFirstFrameThenAboutOnceASecond)
     EXPECT_FLOAT_EQ(app->framesPerSecond, 4.0f);
 }
 
+TEST_F(Frame, StatisticsAreWrittenByAFirstFrameThatComesEarly)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    // The first frame, a moment after the timer started.
+    Advance(0.1);
+    ASSERT_EQ(app->RenderNextFrame(), S_OK);
+    EXPECT_EQ(std::string(app->statsLine).rfind("1.00 fps (400x300), ", 0), 0u) << app->statsLine;
+
+    const std::string first = app->statsLine;
+    Advance(0.5);
+    ASSERT_EQ(app->RenderNextFrame(), S_OK);
+    EXPECT_EQ(app->statsLine, first);
+}
+
 TEST_F(Frame, FatalMessageClosesTheWindowBeforeItReturns)
 {
     ASSERT_EQ(MakeAndCreate(), S_OK);
