@@ -15,9 +15,11 @@
 #include <cstdio>
 #include <new>
 
+#include "demo/ClearColor.h"
 #include "demo/TraceError.h"
 #include "mesh/Tangents.h"
 #include "util/MediaSearch.h"
+#include "util/MediaSearchReport.h"
 #include "util/Ownership.h"
 
 const D3DVERTEXELEMENT9 kTangentVertexDeclaration[] = {
@@ -34,7 +36,6 @@ const char kMeshName[] = "CD3DFile_Mesh";
 const char kFontFace[] = "Arial";
 constexpr UINT kFontSize = 12;
 
-constexpr D3DCOLOR kClearColor = 0x000060C0;
 constexpr float kClearDepth = 1.0f;
 constexpr float kGroundScale = 3.0f;
 constexpr float kGroundTurn = 3.1415927f;
@@ -128,13 +129,16 @@ HRESULT CParallaxApp::ValidateDeviceCaps(const D3DCAPS9* caps, DWORD behaviorFla
 
 HRESULT CParallaxApp::CreateDeviceResources()
 {
+    // Each failed load also says which file it missed and where it looked.
     HRESULT hr = D3DXCreateTextureFromFileA(renderDevice, "height.bmp", &heightTexture);
     if (FAILED(hr))
-        return TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE);
+        return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE),
+                                "height.bmp", MediaLookup::WorkingFolder);
 
     hr = D3DXCreateTextureFromFileA(renderDevice, "normal.bmp", &normalTexture);
     if (FAILED(hr))
-        return TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE);
+        return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE),
+                                "normal.bmp", MediaLookup::WorkingFolder);
 
     hr = renderDevice->CreateVertexDeclaration(kTangentVertexDeclaration, &tangentDeclaration);
     if (FAILED(hr))
@@ -142,17 +146,20 @@ HRESULT CParallaxApp::CreateDeviceResources()
 
     hr = teapot ? teapot->Load(renderDevice, "t-pot.x") : E_OUTOFMEMORY;
     if (FAILED(hr))
-        return TraceError(kSourceFileName, __LINE__, hr, "Load Object", FALSE);
+        return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Object", FALSE),
+                                "t-pot.x", MediaLookup::MediaSearch);
 
     hr = ground ? ground->Load(renderDevice, "map.x") : E_OUTOFMEMORY;
     if (FAILED(hr))
-        return TraceError(kSourceFileName, __LINE__, hr, "Load Ground", FALSE);
+        return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Ground", FALSE),
+                                "map.x", MediaLookup::MediaSearch);
 
     ID3DXBuffer* errors = nullptr;
     hr = D3DXCreateEffectFromFileA(renderDevice, "hlsl.fx", nullptr, nullptr, 0, nullptr, &effect,
                                    &errors);
     if (FAILED(hr))
     {
+        TraceMediaSearch(hr, "hlsl.fx", MediaLookup::WorkingFolder);
         effect = nullptr;
         // Without compiler messages (a missing file, for one) the error
         // library's description of the code is all there is to show.
@@ -386,6 +393,7 @@ HRESULT CParallaxApp::RenderFrame()
 
     DrawOverlay();
     renderDevice->EndScene();
+    loadingOnScreen = false;
     return S_OK;
 }
 
@@ -414,6 +422,11 @@ HRESULT CParallaxApp::DrawOverlay()
 HRESULT CParallaxApp::InitScene()
 {
     SendMessageA(mainWindow, WM_PAINT, 0, 0);
+    // What was painted is valid now, and no background paint wipes it (the
+    // first one is still due from the window's creation, others come while
+    // the device is made) until the first frame covers it.
+    ValidateRect(mainWindow, nullptr);
+    loadingOnScreen = true;
     showLoading = 0;
     return S_OK;
 }
@@ -430,6 +443,8 @@ LRESULT CParallaxApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
         DrawTextA(context, strMsg, -1, &client, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
         ReleaseDC(window, context);
     }
+    if (message == WM_ERASEBKGND && loadingOnScreen)
+        return 1;
     return CGraphicsApp::HandleMessage(window, message, wParam, lParam);
 }
 
