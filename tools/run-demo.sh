@@ -9,13 +9,14 @@
 # PARALLAX_RUN_PREFIX    Wine prefix (default BUILD_DIR/wineprefix)
 # PARALLAX_SCREENSHOT    where the screenshot goes (default BUILD_DIR/run/screenshot.png)
 # PARALLAX_SCREENSHOT_DELAY  seconds between the window and the picture (default 3)
+# PARALLAX_RUN_LOG       the program's debugger output (default BUILD_DIR/run-demo.log)
 set -euo pipefail
 build=$(realpath -m "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 run="$build/run"
 prefix=$(realpath -m "${PARALLAX_RUN_PREFIX:-$build/wineprefix}")
 screenshot=$(realpath -m "${PARALLAX_SCREENSHOT:-$run/screenshot.png}")
-log="$build/run-demo.log"
+log=$(realpath -m "${PARALLAX_RUN_LOG:-$build/run-demo.log}")
 
 [ -f "$run/parallax.exe" ] || { echo "run-demo: $run/parallax.exe does not exist; build it first (make run)" >&2; exit 1; }
 
