@@ -16,6 +16,7 @@
 #include <new>
 
 #include "demo/ClearColor.h"
+#include "demo/EffectLoading.h"
 #include "demo/TraceError.h"
 #include "mesh/Tangents.h"
 #include "util/MediaSearch.h"
@@ -56,6 +57,8 @@ constexpr int kTextSize = 260;
 constexpr int kPassCount = 2;
 const char* const kTechniqueNames[kPassCount] = {"Parallax Mapping", "Bump Mapping"};
 const char kLoadingText[] = "Loading... Please wait";
+const char kEffectFileName[] = "hlsl.fx";
+const char kNoEffectLine[] = "SHADER none: hlsl.fx could not be loaded";
 
 constexpr SHORT kKeyDown = static_cast<SHORT>(0x8000);
 constexpr SHORT kDownAndPressed = static_cast<SHORT>(0x8001);
@@ -154,18 +157,18 @@ HRESULT CParallaxApp::CreateDeviceResources()
         return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Ground", FALSE),
                                 "map.x", MediaLookup::MediaSearch);
 
-    ID3DXBuffer* errors = nullptr;
-    hr = D3DXCreateEffectFromFileA(renderDevice, "hlsl.fx", nullptr, nullptr, 0, nullptr, &effect,
-                                   &errors);
+    // Read into memory and checked before D3DX sees it: the platform's effect
+    // reader trusts every offset in the file, and a damaged one would crash it.
+    char report[kErrorMessageSize];
+    hr = LoadEffectFile(renderDevice, kEffectFileName, &effect, report, kErrorMessageSize);
     if (FAILED(hr))
     {
-        TraceMediaSearch(hr, "hlsl.fx", MediaLookup::WorkingFolder);
-        effect = nullptr;
-        // Without compiler messages (a missing file, for one) the error
-        // library's description of the code is all there is to show.
-        const char* text = errors ? static_cast<const char*>(errors->GetBufferPointer())
-                                  : DXGetErrorDescription9A(hr);
-        ShowDemoMessageBox(text, "ERROR", MB_OK);
+        TraceError(kSourceFileName, __LINE__, hr, "Load Effect: the effect file cannot be used",
+                   FALSE);
+        OutputDebugStringA(report);
+        OutputDebugStringA("\n");
+        TraceMediaSearch(hr, kEffectFileName, MediaLookup::WorkingFolder);
+        ShowDemoMessageBox(report, "ERROR", MB_OK);
     }
     else
     {
@@ -177,8 +180,14 @@ HRESULT CParallaxApp::CreateDeviceResources()
         decalHandle = effect->GetParameterByName(nullptr, "DecaleTex");
         normalMapHandle = effect->GetParameterByName(nullptr, "NormalMap");
         heightMapHandle = effect->GetParameterByName(nullptr, "HeightMap");
+        // Such an effect still draws what it can, but says what is missing.
+        if (CheckEffectContract(effect, kEffectFileName, report, kErrorMessageSize) > 0)
+        {
+            OutputDebugStringA(report);
+            OutputDebugStringA("\n");
+            ShowDemoMessageBox(report, "ERROR", MB_OK);
+        }
     }
-    ReleaseAndNull(errors);
 
     if (overlayFont)
         overlayFont->BuildAtlas(renderDevice);
@@ -405,7 +414,10 @@ HRESULT CParallaxApp::DrawOverlay()
     char szMsg[kTextSize];
 
     const char* technique = kTechniqueNames[shaderIndex == 1 ? 1 : 0];
-    std::snprintf(szMsg, kTextSize, "SHADER %s", technique);
+    if (effect)
+        std::snprintf(szMsg, kTextSize, "SHADER %s", technique);
+    else
+        CopyBoundedString(szMsg, kNoEffectLine, kTextSize);
     y -= kOverlayLineStep;
     overlayFont->DrawString(kOverlayLeft, y, kOverlayColor, szMsg, 0);
 
