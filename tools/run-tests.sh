@@ -50,4 +50,18 @@ if [ -n "$retried" ]; then
 else
     echo "No test needed a second run."
 fi
+# The clear line of each failed end-to-end script, as it said it first.
+reasons=$(awk '
+    match($0, /Test +#[0-9]+: .* \.\.\.+/) {
+        name = substr($0, RSTART, RLENGTH)
+        sub(/^Test +#[0-9]+: /, "", name)
+        sub(/ \.+$/, "", name)
+        current = (substr($0, RSTART + RLENGTH) ~ /^ *Passed/) ? "" : name
+        next
+    }
+    current != "" && /^FAIL: / && !said[current]++ { print current ": " $0 }' "$output")
+if [ -n "$reasons" ]; then
+    echo "Why the end-to-end scripts failed:"
+    printf '  %s\n' "$reasons"
+fi
 exit "$status"
