@@ -88,6 +88,8 @@ public:
     D3DXMATRIX viewMatrix;
     D3DXMATRIX projectionMatrix;
     int showLoading = 1;
+    // The loading text is on the window and no frame has covered it yet.
+    bool loadingOnScreen = false;
     CTextureFont* overlayFont = nullptr;
     KeyState keys = {};
     float pitch = -0.31415927f;

@@ -15,10 +15,12 @@
 #include <cstdio>
 #include <new>
 
+#include "demo/ClearColor.h"
 #include "demo/EffectLoading.h"
 #include "demo/TraceError.h"
 #include "mesh/Tangents.h"
 #include "util/MediaSearch.h"
+#include "util/MediaSearchReport.h"
 #include "util/Ownership.h"
 
 const D3DVERTEXELEMENT9 kTangentVertexDeclaration[] = {
@@ -35,7 +37,6 @@ const char kMeshName[] = "CD3DFile_Mesh";
 const char kFontFace[] = "Arial";
 constexpr UINT kFontSize = 12;
 
-constexpr D3DCOLOR kClearColor = 0x000060C0;
 constexpr float kClearDepth = 1.0f;
 constexpr float kGroundScale = 3.0f;
 constexpr float kGroundTurn = 3.1415927f;
@@ -131,13 +132,16 @@ HRESULT CParallaxApp::ValidateDeviceCaps(const D3DCAPS9* caps, DWORD behaviorFla
 
 HRESULT CParallaxApp::CreateDeviceResources()
 {
+    // Each failed load also says which file it missed and where it looked.
     HRESULT hr = D3DXCreateTextureFromFileA(renderDevice, "height.bmp", &heightTexture);
     if (FAILED(hr))
-        return TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE);
+        return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE),
+                                "height.bmp", MediaLookup::WorkingFolder);
 
     hr = D3DXCreateTextureFromFileA(renderDevice, "normal.bmp", &normalTexture);
     if (FAILED(hr))
-        return TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE);
+        return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE),
+                                "normal.bmp", MediaLookup::WorkingFolder);
 
     hr = renderDevice->CreateVertexDeclaration(kTangentVertexDeclaration, &tangentDeclaration);
     if (FAILED(hr))
@@ -145,11 +149,13 @@ HRESULT CParallaxApp::CreateDeviceResources()
 
     hr = teapot ? teapot->Load(renderDevice, "t-pot.x") : E_OUTOFMEMORY;
     if (FAILED(hr))
-        return TraceError(kSourceFileName, __LINE__, hr, "Load Object", FALSE);
+        return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Object", FALSE),
+                                "t-pot.x", MediaLookup::MediaSearch);
 
     hr = ground ? ground->Load(renderDevice, "map.x") : E_OUTOFMEMORY;
     if (FAILED(hr))
-        return TraceError(kSourceFileName, __LINE__, hr, "Load Ground", FALSE);
+        return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Ground", FALSE),
+                                "map.x", MediaLookup::MediaSearch);
 
     // Read into memory and checked before D3DX sees it: the platform's effect
     // reader trusts every offset in the file, and a damaged one would crash it.
@@ -161,6 +167,7 @@ HRESULT CParallaxApp::CreateDeviceResources()
                    FALSE);
         OutputDebugStringA(report);
         OutputDebugStringA("\n");
+        TraceMediaSearch(hr, kEffectFileName, MediaLookup::WorkingFolder);
         ShowDemoMessageBox(report, "ERROR", MB_OK);
     }
     else
@@ -395,6 +402,7 @@ HRESULT CParallaxApp::RenderFrame()
 
     DrawOverlay();
     renderDevice->EndScene();
+    loadingOnScreen = false;
     return S_OK;
 }
 
@@ -426,6 +434,11 @@ HRESULT CParallaxApp::DrawOverlay()
 HRESULT CParallaxApp::InitScene()
 {
     SendMessageA(mainWindow, WM_PAINT, 0, 0);
+    // What was painted is valid now, and no background paint wipes it (the
+    // first one is still due from the window's creation, others come while
+    // the device is made) until the first frame covers it.
+    ValidateRect(mainWindow, nullptr);
+    loadingOnScreen = true;
     showLoading = 0;
     return S_OK;
 }
@@ -442,6 +455,8 @@ LRESULT CParallaxApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
         DrawTextA(context, strMsg, -1, &client, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
         ReleaseDC(window, context);
     }
+    if (message == WM_ERASEBKGND && loadingOnScreen)
+        return 1;
     return CGraphicsApp::HandleMessage(window, message, wParam, lParam);
 }
 

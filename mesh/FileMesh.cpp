@@ -4,6 +4,7 @@
 #include "mesh/VertexCacheOrder.h"
 
 #include "util/MediaSearch.h"
+#include "util/MediaSearchReport.h"
 #include "util/Ownership.h"
 
 #include <new>
@@ -95,7 +96,10 @@ HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
                 CopyBoundedString(strTextureTemp, fileMaterials[i].pTextureFilename, MAX_PATH);
                 LocateMediaFile(strTexture, MAX_PATH, strTextureTemp);
                 if (FAILED(D3DXCreateTextureFromFileA(device, strTexture, &textures[i])))
+                {
                     textures[i] = nullptr;
+                    TraceMediaSearch(E_FAIL, strTextureTemp, MediaLookup::MediaSearch);
+                }
             }
         }
     }

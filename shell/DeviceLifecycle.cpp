@@ -78,7 +78,9 @@ void CGraphicsApp::BuildDeviceLabel()
         CopyBoundedString(description, chosenSettings.CurrentAdapter()->identifier.Description,
                           kDescriptionSize);
         std::strncat(deviceLabel, ": ", kLabelLimit - std::strlen(deviceLabel));
-        std::strncat(deviceLabel, description, kLabelLimit - std::strlen(deviceLabel));
+        const size_t used = std::strlen(deviceLabel);
+        CopyBoundedString(deviceLabel + used, description,
+                          static_cast<int>(kDeviceLabelSize - used));
     }
 }
 

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian 12: the mingw-w64 cross
 # toolchain, Wine, a virtual X server with a window manager and input tools,
-# ImageMagick for screenshots, CMake and GoogleTest's sources.
+# ImageMagick for screenshots, CMake, GoogleTest's sources and clang-format.
 # Idempotent; runs apt only when something is missing. Needs root or sudo.
 set -euo pipefail
 
 packages=(mingw-w64 wine wine64 xvfb xauth x11-utils xdotool openbox imagemagick
-          fonts-liberation cmake googletest)
+          fonts-liberation cmake googletest clang-format)
 
 missing=()
 for package in "${packages[@]}"; do

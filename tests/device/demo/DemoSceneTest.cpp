@@ -2,6 +2,8 @@
 // folder's media, missing and broken media, and the keys of a frame.
 #include "tests/device/demo/DemoFixture.h"
 
+#include "demo/ClearColor.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -189,7 +191,7 @@ TEST_F(DemoResources, ResetKeepsTheMediaAndMakesTheDrawResourcesAnew)
     EXPECT_NE(app->overlayFont->vertexBuffer, nullptr);
     // A frame after the reset still shows the teapot over the sky.
     std::vector<unsigned> pixels = RenderOnce();
-    EXPECT_NE(Pixel(pixels, kSize / 2, 220), 0x0060C0u);
+    EXPECT_NE(Pixel(pixels, kSize / 2, 220), (kClearColor & 0x00FFFFFFu));
 }
 
 TEST_F(DemoResources, DestroyReleasesEveryReferenceAndIsSafeTwice)
@@ -297,8 +299,8 @@ TEST_F(DemoResources, BrokenEffectShowsOneErrorBoxAndTheSceneGoesOnWithoutTeapot
 
     // Sky where the teapot's lid would stand, the ground below, the text.
     std::vector<unsigned> pixels = RenderOnce();
-    EXPECT_EQ(Pixel(pixels, kSize / 2, 220), 0x0060C0u);
-    EXPECT_NE(Pixel(pixels, kSize / 2, 400), 0x0060C0u);
+    EXPECT_EQ(Pixel(pixels, kSize / 2, 220), (kClearColor & 0x00FFFFFFu));
+    EXPECT_NE(Pixel(pixels, kSize / 2, 400), (kClearColor & 0x00FFFFFFu));
     EXPECT_GT(YellowInRows(pixels, 492, 512), 0);
     EXPECT_EQ(recordedBoxes.size(), 1u);
 }
@@ -314,7 +316,7 @@ TEST_F(DemoResources, MissingEffectNamesTheFileInTheErrorBox)
         << recordedBoxes[0].text;
     EXPECT_EQ(app->effect, nullptr);
     std::vector<unsigned> pixels = RenderOnce();
-    EXPECT_EQ(Pixel(pixels, kSize / 2, 220), 0x0060C0u);
+    EXPECT_EQ(Pixel(pixels, kSize / 2, 220), (kClearColor & 0x00FFFFFFu));
 }
 
 // ---- keys --------------------------------------------------------------------

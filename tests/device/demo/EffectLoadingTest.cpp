@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/ClearColor.h"
 #include "demo/EffectLoading.h"
 #include "tools/fxpack/D3DXAssembler.h"
 #include "tools/fxpack/FxPacker.h"
@@ -141,8 +142,8 @@ TEST_P(DemoUnusableEffect, ShowsOneErrorBoxNamingFileAndCauseAndRunsWithoutTeapo
     EXPECT_EQ(app->effect, nullptr);
 
     std::vector<unsigned> pixels = RenderOnce();
-    EXPECT_EQ(Pixel(pixels, kSize / 2, 220), 0x0060C0u) << "a teapot's lid";
-    EXPECT_NE(Pixel(pixels, kSize / 2, 400), 0x0060C0u) << "no ground";
+    EXPECT_EQ(Pixel(pixels, kSize / 2, 220), (kClearColor & 0x00FFFFFFu)) << "a teapot's lid";
+    EXPECT_NE(Pixel(pixels, kSize / 2, 400), (kClearColor & 0x00FFFFFFu)) << "no ground";
     EXPECT_GT(YellowRightOfTechniqueName(pixels, kSize), 20) << "no line saying why";
     EXPECT_EQ(recordedBoxes.size(), 1u);
 }
