@@ -114,7 +114,12 @@ CParallaxApp::CParallaxApp()
     preferFullscreen = false;
 }
 
-CParallaxApp::~CParallaxApp() = default;
+// A Create that failed before the window existed never ran the close
+// sequence, which is where the scene is shut down otherwise.
+CParallaxApp::~CParallaxApp()
+{
+    ShutdownScene();
+}
 
 HRESULT CParallaxApp::ValidateDeviceCaps(const D3DCAPS9* caps, DWORD behaviorFlags, D3DFORMAT)
 {
