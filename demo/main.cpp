@@ -97,7 +97,9 @@ MessageBoxFunction ReplaceDemoMessageBoxFunction(MessageBoxFunction function)
 
 int ShowDemoMessageBox(const char* text, const char* title, UINT type)
 {
-    return demoMessageBox(nullptr, text, title, type);
+    // Over a fullscreen device only a box the window owns can be seen.
+    const CGraphicsApp* app = CGraphicsApp::currentApp;
+    return demoMessageBox(app ? app->MessageBoxOwner() : nullptr, text, title, type);
 }
 
 CParallaxApp::CParallaxApp()

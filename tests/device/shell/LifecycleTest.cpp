@@ -572,6 +572,7 @@ TEST_P(LifecycleFullscreenFatal, ShowsItsBoxOnlyAfterTheWindowIsBack)
     const RecordedBox& box = recordedBoxes[0];
     EXPECT_EQ(box.text, TextWith(GetParam().shown, kExit));
     EXPECT_EQ(box.type, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(box.owner, nullptr);
     EXPECT_FALSE(box.deviceOpen);
     EXPECT_TRUE(box.windowedStyle);
     EXPECT_TRUE(box.menuOnWindow);
@@ -642,8 +643,9 @@ TEST_F(Lifecycle, NoticeOverAFullscreenDeviceIsRaisedAboveIt)
     SendCommand(IDM_TOGGLEFULLSCREEN);
     app->ShowErrorMessage(E_FAIL, Notice);
     ASSERT_EQ(recordedBoxes.size(), 1u);
-    EXPECT_EQ(recordedBoxes[0].type,
-              static_cast<UINT>(MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND));
+    // Owned by the fullscreen window, the box stands above it.
+    EXPECT_EQ(recordedBoxes[0].owner, app->mainWindow);
+    EXPECT_EQ(recordedBoxes[0].type, static_cast<UINT>(MB_ICONWARNING));
     EXPECT_TRUE(recordedBoxes[0].deviceOpen);
     EXPECT_FALSE(app->inWindow);
     EXPECT_EQ(app->renderDevice, &halDevice);
