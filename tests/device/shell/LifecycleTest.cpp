@@ -228,6 +228,25 @@ TEST_F(Lifecycle, MoveWithoutSizingLoopIsKeptForTheReturnToTheWindow)
     EXPECT_TRUE(recordedBoxes.empty());
 }
 
+TEST_F(Lifecycle, FallbackFromAFailedFullscreenRebuildPutsTheWindowBackWhereItStood)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    MoveWindowByWindowManager(40, 30);
+    RECT window = {};
+    GetWindowRect(app->mainWindow, &window);
+    // The fullscreen device covers the screen, then its resources fail: the
+    // reference device opens in the window.
+    app->FailHook("CreateDeviceResources", E_FAIL, 1);
+    OpenDialogAndAnswer(IDOK, true);
+    ASSERT_EQ(recordedBoxes.size(), 1u);
+    EXPECT_EQ(app->renderDevice, &refDevice);
+    EXPECT_TRUE(app->inWindow);
+    RECT back = {};
+    GetWindowRect(app->mainWindow, &back);
+    EXPECT_TRUE(EqualRect(&back, &window));
+    EXPECT_TRUE(EqualRect(&app->windowRect, &window));
+}
+
 TEST_F(Lifecycle, MovesWhileFullscreenOrMinimisedAreNotKept)
 {
     ASSERT_EQ(MakeAndCreate(), S_OK);
