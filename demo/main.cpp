@@ -101,7 +101,9 @@ MessageBoxFunction ReplaceDemoMessageBoxFunction(MessageBoxFunction function)
 
 int ShowDemoMessageBox(const char* text, const char* title, UINT type)
 {
-    return demoMessageBox(nullptr, text, title, type);
+    // Over a fullscreen device only a box the window owns can be seen.
+    const CGraphicsApp* app = CGraphicsApp::currentApp;
+    return demoMessageBox(app ? app->MessageBoxOwner() : nullptr, text, title, type);
 }
 
 CParallaxApp::CParallaxApp()
@@ -118,7 +120,12 @@ CParallaxApp::CParallaxApp()
     preferFullscreen = false;
 }
 
-CParallaxApp::~CParallaxApp() = default;
+// A Create that failed before the window existed never ran the close
+// sequence, which is where the scene is shut down otherwise.
+CParallaxApp::~CParallaxApp()
+{
+    ShutdownScene();
+}
 
 HRESULT CParallaxApp::ValidateDeviceCaps(const D3DCAPS9* caps, DWORD behaviorFlags, D3DFORMAT)
 {

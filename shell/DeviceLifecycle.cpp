@@ -416,7 +416,7 @@ void CGraphicsApp::ReturnToWindowAfterFailure()
     RestoreWindowPosition();
 }
 
-UINT CGraphicsApp::PrepareScreenForMessage(MessageKind kind)
+HWND CGraphicsApp::PrepareScreenForMessage(MessageKind kind)
 {
     if (kind == Fatal)
     {
@@ -428,11 +428,15 @@ UINT CGraphicsApp::PrepareScreenForMessage(MessageKind kind)
             CloseDevice();
         if (mainWindow)
             ReturnToWindowAfterFailure();
-        return 0;
+        return nullptr;
     }
-    // A notice leaves the device as it is; over a fullscreen device the box
-    // is raised above it.
-    return renderDevice && deviceCoversScreen ? MB_TOPMOST | MB_SETFOREGROUND : 0;
+    // A notice leaves the device as it is.
+    return MessageBoxOwner();
+}
+
+HWND CGraphicsApp::MessageBoxOwner() const
+{
+    return renderDevice && deviceCoversScreen ? mainWindow : nullptr;
 }
 
 HRESULT CGraphicsApp::SwitchDisplayMode()

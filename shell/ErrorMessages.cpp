@@ -112,7 +112,10 @@ HRESULT CGraphicsApp::ShowErrorMessage(HRESULT code, MessageKind kind)
     {
         fatalShown = true;
         std::strncat(text, kFatalSuffix, kErrorMessageSize - std::strlen(text) - 1);
-        showMessageBox(nullptr, text, caption, MB_ICONERROR | PrepareScreenForMessage(kind));
+        // Any message the preparation raises (a leak found while the device
+        // is released) is suppressed by now.
+        HWND owner = PrepareScreenForMessage(kind);
+        showMessageBox(owner, text, caption, MB_ICONERROR);
         if (mainWindow)
             SendMessageA(mainWindow, WM_CLOSE, 0, 0);
     }
@@ -120,7 +123,7 @@ HRESULT CGraphicsApp::ShowErrorMessage(HRESULT code, MessageKind kind)
     {
         if (kind == ReferenceFallback)
             std::strncat(text, kReferenceFallbackSuffix, kErrorMessageSize - std::strlen(text) - 1);
-        showMessageBox(nullptr, text, caption, MB_ICONWARNING | PrepareScreenForMessage(kind));
+        showMessageBox(PrepareScreenForMessage(kind), text, caption, MB_ICONWARNING);
     }
     return code;
 }

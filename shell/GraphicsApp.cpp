@@ -329,8 +329,11 @@ LRESULT CGraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
         // Wine under X moves the frame without a sizing loop: the window's
         // place is read whenever it moves, so that a return from fullscreen
         // presentation or a rebuilt device puts it back where the user left it.
-        // A minimised window's place is not one to return to.
-        if (inWindow && !suppressResize && !iconic && mainWindow && !IsIconic(mainWindow))
+        // Only a window that shows a windowed device stands where the user
+        // put it: not while a mode switch or a rebuild moves it, nor while it
+        // is minimised.
+        if (inWindow && !suppressResize && renderDevice && !deviceCoversScreen && !iconic &&
+            mainWindow && !IsIconic(mainWindow))
             GetWindowRect(mainWindow, &windowRect);
         break;
 

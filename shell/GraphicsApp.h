@@ -70,6 +70,12 @@ public:
     // One turn of the frame loop.
     HRESULT RenderNextFrame();
 
+    // The owner a message box of the application needs to be seen and
+    // answered: none while the window shows the device (the boxes have no
+    // owner), the main window over a fullscreen device, which keeps a window
+    // it owns above itself.
+    HWND MessageBoxOwner() const;
+
     // Shows the code's text in a message box titled with the caption; a Fatal
     // message closes the main window before it returns. After the first Fatal
     // message nothing more is shown. Returns the code unchanged.
@@ -135,10 +141,9 @@ private:
     void TakePendingClientSize();
     HRESULT ResetOrAwaitRecovery();
     // Makes the screen ready for a message box of the kind: a fatal one comes
-    // after the program has left fullscreen presentation; any other shown
-    // over a fullscreen device is raised above it. Returns the box's extra
-    // style flags.
-    UINT PrepareScreenForMessage(MessageKind kind);
+    // after the program has left fullscreen presentation; any other is owned
+    // by a fullscreen window it would stand behind. Returns the box's owner.
+    HWND PrepareScreenForMessage(MessageKind kind);
 
     void BuildDeviceLabel();
     HRESULT ReadBackBufferInfo();

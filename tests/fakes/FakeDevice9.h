@@ -110,6 +110,9 @@ public:
     std::vector<POINT> cursorPositions; // every SetCursorPosition's x and y
     // Called by every Release that had a reference to drop, with the count left.
     std::function<void(ULONG remaining)> onRelease;
+    // A creation or reset for fullscreen presentation moves the device window
+    // over the display mode's area, topmost.
+    bool coversWindowWhenFullscreen = false;
 
     // IUnknown
     STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
@@ -279,6 +282,7 @@ public:
 private:
     friend class CFakeSurface9;
     void Log(const char* name);
+    void CoverWindowIfFullscreen();
 
     ULONG referenceCount = 0;
     bool overReleased = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "devices/SettingsDialog.h"
+#include "resources/resource.h"
 #include "shell/ErrorMessages.h"
 #include "shell/PlatformSeams.h"
 #include "shell/Timer.h"
@@ -68,6 +70,24 @@ const char* TypeName(D3DDEVTYPE type)
     default:
         return "?";
     }
+}
+
+// The answer the dialog gets from inside its modal loop.
+int dialogAnswer = IDCANCEL;
+bool dialogChoosesFullscreen = false;
+int* dialogCount = nullptr;
+
+void CALLBACK AnswerDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    CSettingsDialog* dialog = CSettingsDialog::activeDialog;
+    if (!dialog || !dialog->dialogWindow)
+        return;
+    KillTimer(nullptr, timer);
+    if (dialogCount)
+        ++*dialogCount;
+    if (dialogChoosesFullscreen)
+        SendMessageA(GetDlgItem(dialog->dialogWindow, IDC_FULLSCREEN), BM_CLICK, 0, 0);
+    PostMessageA(dialog->dialogWindow, WM_COMMAND, MAKEWPARAM(dialogAnswer, BN_CLICKED), 0);
 }
 
 void DrainMessages()
@@ -244,6 +264,7 @@ void ShellTest::SetUp()
     {
         device->sharedLog = &log;
         device->direct3d = direct3d;
+        device->coversWindowWhenFullscreen = true;
     }
     halDevice.caps.DeviceType = D3DDEVTYPE_HAL;
     refDevice.caps.DeviceType = D3DDEVTYPE_REF;
@@ -407,4 +428,60 @@ HRESULT ShellTest::IdleTurnAfterSettling()
 {
     Advance(1.0);
     return IdleTurn();
+}
+
+HRESULT ShellTest::NextFrame()
+{
+    Advance(0.02);
+    return app->RenderNextFrame();
+}
+
+SIZE ShellTest::FrameSizeFor(int clientWidth, int clientHeight) const
+{
+    RECT frame = {0, 0, clientWidth, clientHeight};
+    AdjustWindowRect(&frame, static_cast<DWORD>(GetWindowLongA(app->mainWindow, GWL_STYLE)),
+                     GetMenu(app->mainWindow) != nullptr);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void ShellTest::ResizeClientTo(int width, int height)
+{
+    SendMessageA(app->mainWindow, WM_ENTERSIZEMOVE, 0, 0);
+    ResizeClientByWindowManager(width, height);
+    SendMessageA(app->mainWindow, WM_EXITSIZEMOVE, 0, 0);
+    IdleTurn();
+}
+
+void ShellTest::ResizeClientByWindowManager(int width, int height)
+{
+    const SIZE frame = FrameSizeFor(width, height);
+    SetWindowPos(app->mainWindow, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void ShellTest::MoveWindowBy(int dx, int dy)
+{
+    SendMessageA(app->mainWindow, WM_ENTERSIZEMOVE, 0, 0);
+    MoveWindowByWindowManager(dx, dy);
+    SendMessageA(app->mainWindow, WM_EXITSIZEMOVE, 0, 0);
+    IdleTurn();
+}
+
+void ShellTest::MoveWindowByWindowManager(int dx, int dy)
+{
+    RECT window = {};
+    GetWindowRect(app->mainWindow, &window);
+    SetWindowPos(app->mainWindow, nullptr, window.left + dx, window.top + dy, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void ShellTest::OpenDialogAndAnswer(int answer, bool chooseFullscreen)
+{
+    dialogAnswer = answer;
+    dialogChoosesFullscreen = chooseFullscreen;
+    dialogsOpened = 0;
+    dialogCount = &dialogsOpened;
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, AnswerDialog);
+    SendCommand(IDM_CHANGEDEVICE);
+    KillTimer(nullptr, timer);
+    dialogCount = nullptr;
 }

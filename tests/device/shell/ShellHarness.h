@@ -118,8 +118,25 @@ protected:
     // An idle turn of the loop before the frame: a waiting size change is
     // applied if it is due.
     HRESULT IdleTurn();
-    // Idle turns after the size has stood still long enough.
+    // An idle turn after the size has stood still long enough.
     HRESULT IdleTurnAfterSettling();
+    // One frame, after the clock moved on.
+    HRESULT NextFrame();
+
+    // A frame whose outer size gives this client size.
+    SIZE FrameSizeFor(int clientWidth, int clientHeight) const;
+    // A resize inside a sizing loop (as Windows drags a frame), then an idle turn.
+    void ResizeClientTo(int width, int height);
+    // A resize without a sizing loop, as a window manager under Wine makes it.
+    void ResizeClientByWindowManager(int width, int height);
+    // A move inside a sizing loop, or without one as a window manager makes it.
+    void MoveWindowBy(int dx, int dy);
+    void MoveWindowByWindowManager(int dx, int dy);
+
+    // Opens the settings dialog by F2 and answers it as soon as it is open
+    // (IDOK or IDCANCEL), after clicking "&Fullscreen" when asked to.
+    void OpenDialogAndAnswer(int answer, bool chooseFullscreen = false);
+    int dialogsOpened = 0;
 
     CFakeDirect3D9* direct3d = nullptr; // the test's own reference
     CFakeDevice9 halDevice;
