@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 
 #include "shell/AppResults.h"
@@ -246,6 +247,105 @@ std::string TwoQuads(const std::string& texture)
     return text + second;
 }
 
+// The same textured quad in the binary X form: tokens instead of text.
+class CBinaryX
+{
+public:
+    CBinaryX() : bytes("xof 0303bin 0032") {}
+    void Name(const std::string& name)
+    {
+        Token(1);
+        Word(static_cast<uint32_t>(name.size()));
+        bytes += name;
+    }
+    void Open() { Token(10); }
+    void Close() { Token(11); }
+    void Integers(const std::vector<uint32_t>& values)
+    {
+        Token(6);
+        Word(static_cast<uint32_t>(values.size()));
+        for (uint32_t value : values)
+            Word(value);
+    }
+    void Floats(const std::vector<float>& values)
+    {
+        Token(7);
+        Word(static_cast<uint32_t>(values.size()));
+        for (float value : values)
+        {
+            uint32_t word;
+            std::memcpy(&word, &value, 4);
+            Word(word);
+        }
+    }
+    void String(const std::string& text)
+    {
+        Token(2);
+        Word(static_cast<uint32_t>(text.size()));
+        bytes += text;
+        Token(20); // the semicolon that ends it
+    }
+    std::string bytes;
+
+private:
+    void Token(uint16_t token) { bytes.append(reinterpret_cast<const char*>(&token), 2); }
+    void Word(uint32_t value) { bytes.append(reinterpret_cast<const char*>(&value), 4); }
+};
+
+std::string BinaryQuad(const std::string& texture)
+{
+    CBinaryX x;
+    x.Name("Mesh");
+    x.Name("quad");
+    x.Open();
+    x.Integers({4});
+    x.Floats({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});
+    x.Integers({2, 3, 0, 2, 1, 3, 0, 3, 2});
+    x.Name("MeshNormals");
+    x.Open();
+    x.Integers({1});
+    x.Floats({0, 0, -1});
+    x.Integers({2, 3, 0, 0, 0, 3, 0, 0, 0});
+    x.Close();
+    x.Name("MeshTextureCoords");
+    x.Open();
+    x.Integers({4});
+    x.Floats({0, 1, 1, 1, 1, 0, 0, 0});
+    x.Close();
+    x.Name("MeshMaterialList");
+    x.Open();
+    x.Integers({1, 2, 0, 0});
+    x.Name("Material");
+    x.Open();
+    x.Floats({1, 1, 1, 1, 8, 0, 0, 0, 0, 0, 0});
+    x.Name("TextureFilename");
+    x.Open();
+    x.String(texture);
+    x.Close();
+    x.Close();
+    x.Close();
+    x.Close();
+    return x.bytes;
+}
+
+// The binary form compressed: MSZIP chunks, here one chunk holding one
+// stored (uncompressed) deflate block.
+std::string CompressedQuad(const std::string& texture)
+{
+    const std::string body = BinaryQuad(texture).substr(16);
+    std::string file = "xof 0303bzip0032";
+    auto word = [&file](uint32_t value, int size)
+    { file.append(reinterpret_cast<const char*>(&value), static_cast<size_t>(size)); };
+    word(static_cast<uint32_t>(16 + body.size()), 4);
+    word(static_cast<uint32_t>(body.size()), 2);
+    word(static_cast<uint32_t>(2 + 5 + body.size()), 2);
+    file += "CK";
+    file += '\x01'; // the final block, stored
+    word(static_cast<uint32_t>(body.size()), 2);
+    word(static_cast<uint32_t>(~body.size()) & 0xFFFF, 2);
+    return file + body;
+}
+
 std::string ForwardSlashes(std::string path)
 {
     for (char& c : path)
@@ -289,6 +389,12 @@ const Shape kShapes[] = {
          return Quad(true, MaterialList(ForwardSlashes(elsewhere + "\\" + texture)));
      },
      false, true, true},
+    {"BinaryForm",
+     [](const std::string& texture, const std::string&) { return BinaryQuad(texture); }, false,
+     true, true},
+    {"CompressedForm",
+     [](const std::string& texture, const std::string&) { return CompressedQuad(texture); }, false,
+     true, true},
 };
 
 MediaCase ShapeCase(const char* file, const char* caseName, const char* texture, const Shape& shape)
