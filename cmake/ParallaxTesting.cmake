@@ -18,7 +18,12 @@ function(parallax_gtest kind name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
     set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${name}.work)
     file(MAKE_DIRECTORY ${workdir})
+    # Each parameterised case is named by its name generator; the printed
+    # parameter (bytes of a struct, pointers that change between builds) is
+    # kept out of the ctest name, so -R and --rerun-failed find it again.
     gtest_discover_tests(${name}
+        NO_PRETTY_VALUES
+        NO_PRETTY_TYPES
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 120
         WORKING_DIRECTORY ${workdir}

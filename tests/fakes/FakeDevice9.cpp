@@ -148,7 +148,10 @@ ULONG STDMETHODCALLTYPE CFakeDevice9::Release()
         overReleased = true;
         return 0;
     }
-    return --referenceCount;
+    const ULONG remaining = --referenceCount;
+    if (onRelease)
+        onRelease(remaining);
+    return remaining;
 }
 
 HRESULT STDMETHODCALLTYPE CFakeDevice9::TestCooperativeLevel()
@@ -211,9 +214,10 @@ HRESULT STDMETHODCALLTYPE CFakeDevice9::GetBackBuffer(UINT swapChain, UINT backB
     return D3D_OK;
 }
 
-void STDMETHODCALLTYPE CFakeDevice9::SetCursorPosition(int, int, DWORD)
+void STDMETHODCALLTYPE CFakeDevice9::SetCursorPosition(int x, int y, DWORD)
 {
     Log("SetCursorPosition");
+    cursorPositions.push_back({x, y});
 }
 
 WINBOOL STDMETHODCALLTYPE CFakeDevice9::ShowCursor(WINBOOL)

@@ -18,6 +18,7 @@
 #include <d3d9.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,9 @@ public:
     std::vector<D3DPRESENT_PARAMETERS> resetParams; // every Reset's argument
     std::vector<std::string> calls;
     std::vector<std::string>* sharedLog = nullptr;
+    std::vector<POINT> cursorPositions; // every SetCursorPosition's x and y
+    // Called by every Release that had a reference to drop, with the count left.
+    std::function<void(ULONG remaining)> onRelease;
 
     // IUnknown
     STDMETHOD(QueryInterface)(REFIID riid, void** object) override;

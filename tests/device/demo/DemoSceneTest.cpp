@@ -247,7 +247,7 @@ TEST_F(DemoResources, WithoutTeapotCreationFailsAfterTheTexturesAndDestroyReleas
     const ULONG before = DeviceReferences();
     AttachApp();
 
-    EXPECT_TRUE(FAILED(app->CreateDeviceResources()));
+    EXPECT_EQ(app->CreateDeviceResources(), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     EXPECT_NE(app->heightTexture, nullptr);
     EXPECT_NE(app->normalTexture, nullptr);
     EXPECT_NE(app->tangentDeclaration, nullptr);
@@ -255,6 +255,29 @@ TEST_F(DemoResources, WithoutTeapotCreationFailsAfterTheTexturesAndDestroyReleas
     EXPECT_EQ(app->effect, nullptr);
     EXPECT_EQ(app->DestroyDeviceResources(), S_OK);
     EXPECT_EQ(DeviceReferences(), before);
+}
+
+// No device can find a missing file: start-up ends with the missing-media
+// message alone, without first offering the reference rasterizer.
+TEST_F(DemoResources, WithoutTeapotStartUpShowsMissingMediaWithoutFallback)
+{
+    UseCopyOfRunFolder("t-pot.x");
+    {
+        CParallaxApp program;
+        EXPECT_EQ(program.Create(GetModuleHandleA(nullptr)),
+                  HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+        EXPECT_EQ(program.renderDevice, nullptr);
+        EXPECT_EQ(program.mainWindow, nullptr);
+    }
+    ASSERT_EQ(recordedBoxes.size(), 1u);
+    EXPECT_EQ(recordedBoxes[0].text,
+              "Could not load required media.\n\nThis sample will now exit.");
+    EXPECT_EQ(recordedBoxes[0].type, static_cast<UINT>(MB_ICONERROR));
+    // The close sequence posted the end of the loop; no later test may see it.
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        if (message.message != WM_QUIT)
+            DispatchMessageA(&message);
 }
 
 TEST_F(DemoResources, BrokenEffectShowsOneErrorBoxAndTheSceneGoesOnWithoutTeapot)

@@ -176,7 +176,26 @@ INSTANTIATE_TEST_SUITE_P(
                     LabelCase{D3DDEVTYPE_SW, HARDWARE_VP, 0x40, "SW (simulated hw vp)"},
                     LabelCase{D3DDEVTYPE_SW, SOFTWARE_VP, 0x20, "SW (sw vp)"},
                     LabelCase{D3DDEVTYPE_HAL, static_cast<VertexProcessingType>(9), 0,
-                              "HAL: Fake Wine adapter"}));
+                              "HAL: Fake Wine adapter"}),
+    [](const testing::TestParamInfo<LabelCase>& info)
+    {
+        std::string name = info.param.type == D3DDEVTYPE_HAL   ? "Hal"
+                           : info.param.type == D3DDEVTYPE_REF ? "Ref"
+                                                               : "Sw";
+        switch (info.param.vertexProcessing)
+        {
+        case PURE_HARDWARE_VP:
+            return name + "PureHardwareVp";
+        case HARDWARE_VP:
+            return name + "HardwareVp";
+        case MIXED_VP:
+            return name + "MixedVp";
+        case SOFTWARE_VP:
+            return name + "SoftwareVp";
+        default:
+            return name + "UnknownVp";
+        }
+    });
 
 using DeviceLabelLength = ShellTest;
 

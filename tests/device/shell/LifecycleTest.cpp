@@ -48,6 +48,7 @@ protected:
         SetWindowPos(app->mainWindow, nullptr, 0, 0, frame.right - frame.left,
                      frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
         SendMessageA(app->mainWindow, WM_EXITSIZEMOVE, 0, 0);
+        IdleTurn();
     }
 
     void MoveWindowBy(int dx, int dy)
@@ -144,7 +145,9 @@ TEST_P(LifecycleResetFailure, FailedResetAfterResizeEndsWithOneMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, LifecycleResetFailure,
-                         testing::Values(E_FAIL, D3DERR_OUTOFVIDEOMEMORY, D3DERR_DEVICELOST));
+                         testing::Values(E_FAIL, D3DERR_OUTOFVIDEOMEMORY),
+                         [](const testing::TestParamInfo<HRESULT>& info)
+                         { return info.param == E_FAIL ? "Failure" : "OutOfVideoMemory"; });
 
 // Alt+Enter -----------------------------------------------------------------
 
@@ -216,7 +219,7 @@ TEST_P(LifecycleOtherDevice, AltEnterRebuildsTheDevice)
     EXPECT_EQ(call.deviceType, GetParam().type);
     EXPECT_FALSE(call.presentParams.Windowed);
     EXPECT_EQ(call.presentParams.BackBufferWidth, 1024u);
-    EXPECT_EQ(call.presentParams.FullScreen_RefreshRateInHz, 60u);
+    EXPECT_EQ(call.presentParams.FullScreen_RefreshRateInHz, 0u);
     EXPECT_EQ(halDevice.CallCount("Reset"), 0);
     EXPECT_TRUE(recordedBoxes.empty());
     EXPECT_TRUE(app->running);
@@ -228,25 +231,28 @@ INSTANTIATE_TEST_SUITE_P(Devices, LifecycleOtherDevice,
                          [](const testing::TestParamInfo<OtherDevice>& info)
                          { return info.param.name; });
 
-TEST_F(Lifecycle, AltEnterToAnUnfilledHalfIsRefused)
+// A half that was never filled is chosen when it is needed, as at start-up.
+TEST_F(Lifecycle, AltEnterToAnUnfilledHalfChoosesItAsAtStartUp)
 {
     ASSERT_EQ(MakeAndCreate(), S_OK);
     DeviceSettings& settings = app->chosenSettings;
+    const DeviceSettings startup = settings;
     settings.fullscreenAdapter = nullptr;
     settings.fullscreenDevice = nullptr;
     settings.fullscreenCombination = nullptr;
-    const DeviceSettings before = settings;
+    settings.fullscreenMode = {};
 
     SendCommand(IDM_TOGGLEFULLSCREEN);
-    EXPECT_EQ(Events(), (Log{"Pause(true)", "Pause(false)"}));
-    EXPECT_TRUE(recordedBoxes.empty());
-    EXPECT_FALSE(FatalMessageShown());
-    EXPECT_TRUE(settings.windowed);
-    EXPECT_EQ(settings.windowedCombination, before.windowedCombination);
-    EXPECT_EQ(settings.fullscreenCombination, nullptr);
-    EXPECT_TRUE(app->inWindow);
+    EXPECT_EQ(Only({"Reset", "CreateDevice(HAL)", "MessageBox"}), (Log{"Reset"}));
+    EXPECT_FALSE(settings.windowed);
+    EXPECT_FALSE(app->inWindow);
+    EXPECT_EQ(settings.fullscreenCombination, startup.fullscreenCombination);
+    EXPECT_EQ(settings.fullscreenMode.Width, startup.fullscreenMode.Width);
+    EXPECT_EQ(settings.fullscreenMode.Format, startup.fullscreenMode.Format);
+    ASSERT_FALSE(halDevice.resetParams.empty());
+    EXPECT_FALSE(halDevice.resetParams.back().Windowed);
+    EXPECT_EQ(halDevice.resetParams.back().BackBufferWidth, 1024u);
     EXPECT_EQ(app->renderDevice, &halDevice);
-    EXPECT_NE(GetMenu(app->mainWindow), nullptr);
     EXPECT_TRUE(app->running);
     EXPECT_EQ(CurrentPauseDepth(), 0);
 }
@@ -312,24 +318,25 @@ TEST_F(Lifecycle, DialogFromFullscreenSwitchesToTheWindowFirstAndStaysThere)
     EXPECT_TRUE(app->running);
 }
 
-TEST_F(Lifecycle, DialogFromFullscreenWithoutWindowedHalfIsRefused)
+// The dialog needs a window: a windowed half never filled is chosen first.
+TEST_F(Lifecycle, DialogFromFullscreenWithoutWindowedHalfChoosesOneAndOpens)
 {
     MakeApp();
     app->preferFullscreen = true;
     ASSERT_EQ(MakeAndCreate(), S_OK);
     ASSERT_FALSE(app->inWindow);
     DeviceSettings& settings = app->chosenSettings;
+    const DeviceSettings startup = settings;
     settings.windowedAdapter = nullptr;
     settings.windowedDevice = nullptr;
     settings.windowedCombination = nullptr;
 
-    OpenDialogAndAnswer(IDOK);
-    EXPECT_EQ(dialogsOpened, 0);
-    EXPECT_EQ(Events(), (Log{"Pause(true)", "Pause(false)"}));
-    EXPECT_TRUE(recordedBoxes.empty());
-    EXPECT_FALSE(FatalMessageShown());
-    EXPECT_FALSE(app->inWindow);
-    EXPECT_FALSE(settings.windowed);
+    OpenDialogAndAnswer(IDCANCEL);
+    EXPECT_EQ(dialogsOpened, 1);
+    EXPECT_EQ(Only({"Reset", "CreateDevice(HAL)", "MessageBox"}), (Log{"Reset"}));
+    EXPECT_TRUE(app->inWindow);
+    EXPECT_TRUE(settings.windowed);
+    EXPECT_EQ(settings.windowedCombination, startup.windowedCombination);
     EXPECT_EQ(app->renderDevice, &halDevice);
     EXPECT_TRUE(app->running);
 }

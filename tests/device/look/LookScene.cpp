@@ -1,0 +1,478 @@
+#include "tests/device/look/LookScene.h"
+
+#include "util/Ownership.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+struct TangentVertex
+{
+    D3DXVECTOR3 position;
+    D3DXVECTOR3 normal;
+    D3DXVECTOR3 tangent;
+    D3DXVECTOR2 texCoord;
+};
+
+const D3DVERTEXELEMENT9 kTangentVertex[] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+    {0, 24, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
+    {0, 36, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    D3DDECL_END()};
+
+// The tile: 6 x 6 object units, 0.125 texture units per object unit, so a
+// 512-texel map shows 64 texels per unit: 4.5 bricks across, 12 rows.
+const float kTileHalf = 3.0f;
+const float kUvPerUnit = 0.125f;
+const D3DXVECTOR2 kUvOrigin(0.03f, 0.02f); // joints off the tile's edges
+// Two grid cells per texel: the bevels (4 texels) and joints (3 texels) of
+// the brickwork are resolved.
+const int kCellsPerTexel = 2;
+
+// A narrow field of view from far enough that the view angle stays within a
+// few degrees of the nominal one over the picture (so that head-on means
+// head-on), and near enough that the tile stays inside the effect's fade
+// distance.
+const float kEyeDistance = 20.0f;
+const float kFieldOfView = 0.14835299f; // 8.5 degrees
+const float kNearPlane = 1.0f;
+const float kFarPlane = 40.0f;
+
+const D3DXVECTOR4 kColor(1.00f, 0.88f, 0.76f, 1.0f); // the teapot body's material
+const float kLightWeight = -0.7f;                    // the program's vLightDir.w
+const int kCoverageMargin = 2;                       // pixels kept clear of the tile's edges
+
+const char kDecalFile[] = "brick-red.bmp";
+
+int PixelError(unsigned a, unsigned b)
+{
+    int red = std::abs(int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF));
+    int green = std::abs(int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF));
+    int blue = std::abs(int(a & 0xFF) - int(b & 0xFF));
+    return (red + green + blue) / 3;
+}
+
+D3DXVECTOR2 TexCoordAt(float x, float y)
+{
+    return D3DXVECTOR2(kUvOrigin.x + (x + kTileHalf) * kUvPerUnit,
+                       kUvOrigin.y + (kTileHalf - y) * kUvPerUnit);
+}
+
+HRESULT SaveArgb(IDirect3DDevice9* device, UINT size, const std::vector<unsigned>& pixels,
+                 const char* path)
+{
+    IDirect3DSurface9* surface = nullptr;
+    HRESULT hr = device->CreateOffscreenPlainSurface(size, size, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                     &surface, nullptr);
+    if (FAILED(hr))
+        return hr;
+    D3DLOCKED_RECT locked = {};
+    hr = surface->LockRect(&locked, nullptr, 0);
+    if (SUCCEEDED(hr))
+    {
+        for (UINT y = 0; y < size; ++y)
+            std::copy(
+                pixels.begin() + y * size, pixels.begin() + (y + 1) * size,
+                reinterpret_cast<unsigned*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch));
+        surface->UnlockRect();
+        hr = D3DXSaveSurfaceToFileA(path, D3DXIFF_PNG, surface, nullptr, nullptr);
+    }
+    surface->Release();
+    return hr;
+}
+} // namespace
+
+const float kLookAngles[] = {0.0f, 15.0f, 30.0f, 45.0f, 60.0f, 75.0f};
+const int kLookAngleCount = sizeof kLookAngles / sizeof kLookAngles[0];
+
+// From above and a little aside, and low from the other side.
+const D3DXVECTOR3 kLookLights[] = {D3DXVECTOR3(-0.35f, 0.45f, -1.0f),
+                                   D3DXVECTOR3(0.75f, -0.45f, -0.6f)};
+const int kLookLightCount = sizeof kLookLights / sizeof kLookLights[0];
+
+const char* LookPassName(LookPass pass)
+{
+    switch (pass)
+    {
+    case LookPass::Reference:
+        return "reference";
+    case LookPass::Parallax:
+        return "parallax";
+    case LookPass::Bump:
+        return "bump";
+    default:
+        return "occlusion";
+    }
+}
+
+LookView MakeLookView(float angleDegrees, int light)
+{
+    // Off both texture axes, so that the offset runs along u and v at once.
+    return {angleDegrees, 30.0f, kLookLights[light]};
+}
+
+void LookArtefactPath(char (&path)[MAX_PATH], const char* artefactsFolder, const char* name)
+{
+    CreateDirectoryA(artefactsFolder, nullptr);
+    std::snprintf(path, sizeof path, "%s/%s", artefactsFolder, name);
+}
+
+HRESULT CLookScene::Open(const char* runFolder, UINT imageSize)
+{
+    Close();
+    size = imageSize;
+    HRESULT hr = testDevice.Open(size, size);
+    if (FAILED(hr))
+        return hr;
+    IDirect3DDevice9* device = testDevice.Device();
+
+    char path[MAX_PATH];
+    std::snprintf(path, sizeof path, "%s/hlsl.fx", runFolder);
+    ID3DXBuffer* errors = nullptr;
+    hr = D3DXCreateEffectFromFileA(device, path, nullptr, nullptr, 0, nullptr, &effect, &errors);
+    ReleaseAndNull(errors);
+    if (FAILED(hr))
+        return hr;
+    shaderTechnique = effect->GetTechniqueByName("TShader");
+    occlusionTechnique = effect->GetTechniqueByName("TOcclusion");
+    if (occlusionTechnique && FAILED(effect->ValidateTechnique(occlusionTechnique)))
+        occlusionTechnique = nullptr;
+    if (!shaderTechnique || FAILED(effect->GetFloat("fParallaxScale", &reliefDepth)))
+        return E_FAIL;
+
+    std::snprintf(path, sizeof path, "%s/height.bmp", runFolder);
+    hr = D3DXCreateTextureFromFileA(device, path, &heightTexture);
+    if (SUCCEEDED(hr))
+        hr = LoadHeights(path);
+    std::snprintf(path, sizeof path, "%s/normal.bmp", runFolder);
+    if (SUCCEEDED(hr))
+        hr = D3DXCreateTextureFromFileA(device, path, &normalTexture);
+    std::snprintf(path, sizeof path, "%s/%s", runFolder, kDecalFile);
+    if (SUCCEEDED(hr))
+        hr = D3DXCreateTextureFromFileA(device, path, &decalTexture);
+    if (SUCCEEDED(hr))
+        hr = device->CreateVertexDeclaration(kTangentVertex, &declaration);
+    if (SUCCEEDED(hr))
+        hr = BuildGeometry();
+    return hr;
+}
+
+void CLookScene::Close()
+{
+    ReleaseAndNull(gridIndices);
+    ReleaseAndNull(gridVertices);
+    ReleaseAndNull(declaration);
+    ReleaseAndNull(decalTexture);
+    ReleaseAndNull(normalTexture);
+    ReleaseAndNull(heightTexture);
+    ReleaseAndNull(effect);
+    shaderTechnique = nullptr;
+    occlusionTechnique = nullptr;
+    testDevice.Close();
+}
+
+HRESULT CLookScene::LoadHeights(const char* path)
+{
+    D3DXIMAGE_INFO info = {};
+    HRESULT hr = D3DXGetImageInfoFromFileA(path, &info);
+    if (FAILED(hr))
+        return hr;
+    IDirect3DSurface9* surface = nullptr;
+    hr = testDevice.Device()->CreateOffscreenPlainSurface(info.Width, info.Height, D3DFMT_X8R8G8B8,
+                                                          D3DPOOL_SYSTEMMEM, &surface, nullptr);
+    if (FAILED(hr))
+        return hr;
+    hr = D3DXLoadSurfaceFromFileA(surface, nullptr, nullptr, path, nullptr, D3DX_FILTER_NONE, 0,
+                                  nullptr);
+    D3DLOCKED_RECT locked = {};
+    if (SUCCEEDED(hr))
+        hr = surface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    if (SUCCEEDED(hr))
+    {
+        heightWidth = info.Width;
+        heightHeight = info.Height;
+        heights.resize(heightWidth * heightHeight);
+        for (UINT y = 0; y < heightHeight; ++y)
+        {
+            const unsigned* row = reinterpret_cast<const unsigned*>(
+                static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
+            for (UINT x = 0; x < heightWidth; ++x)
+                heights[y * heightWidth + x] = ((row[x] >> 16) & 0xFF) / 255.0f;
+        }
+        surface->UnlockRect();
+    }
+    surface->Release();
+    return hr;
+}
+
+// Bilinear, wrapping, with texel centres at half-texel coordinates: the
+// sampler's own reading of the map.
+float CLookScene::HeightAt(float u, float v) const
+{
+    float x = u * heightWidth - 0.5f;
+    float y = v * heightHeight - 0.5f;
+    float fx = std::floor(x);
+    float fy = std::floor(y);
+    float tx = x - fx;
+    float ty = y - fy;
+    auto at = [this](int i, int j)
+    {
+        int w = static_cast<int>(heightWidth);
+        int h = static_cast<int>(heightHeight);
+        return heights[((j % h + h) % h) * heightWidth + (i % w + w) % w];
+    };
+    int i = static_cast<int>(fx);
+    int j = static_cast<int>(fy);
+    float top = at(i, j) + (at(i + 1, j) - at(i, j)) * tx;
+    float bottom = at(i, j + 1) + (at(i + 1, j + 1) - at(i, j + 1)) * tx;
+    return top + (bottom - top) * ty;
+}
+
+HRESULT CLookScene::BuildGeometry()
+{
+    const int cells =
+        static_cast<int>(2.0f * kTileHalf * kUvPerUnit * heightWidth * kCellsPerTexel);
+    const int side = cells + 1;
+    gridVertexCount = static_cast<UINT>(side * side);
+    gridTriangleCount = static_cast<UINT>(cells * cells * 2);
+    IDirect3DDevice9* device = testDevice.Device();
+    HRESULT hr =
+        device->CreateVertexBuffer(gridVertexCount * sizeof(TangentVertex), D3DUSAGE_WRITEONLY, 0,
+                                   D3DPOOL_MANAGED, &gridVertices, nullptr);
+    if (SUCCEEDED(hr))
+        hr = device->CreateIndexBuffer(gridTriangleCount * 3 * sizeof(DWORD), D3DUSAGE_WRITEONLY,
+                                       D3DFMT_INDEX32, D3DPOOL_MANAGED, &gridIndices, nullptr);
+    void* data = nullptr;
+    if (SUCCEEDED(hr))
+        hr = gridVertices->Lock(0, 0, &data, 0);
+    if (FAILED(hr))
+        return hr;
+
+    // Height 1 is the tile's plane; depth reliefDepth in texture units is
+    // reliefDepth / kUvPerUnit object units, along the inward normal +z.
+    const float depth = reliefDepth / kUvPerUnit;
+    TangentVertex* vertex = static_cast<TangentVertex*>(data);
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i)
+        {
+            float x = -kTileHalf + 2.0f * kTileHalf * i / cells;
+            float y = kTileHalf - 2.0f * kTileHalf * j / cells;
+            D3DXVECTOR2 uv = TexCoordAt(x, y);
+            float z = (1.0f - HeightAt(uv.x, uv.y)) * depth;
+            *vertex++ = {D3DXVECTOR3(x, y, z), D3DXVECTOR3(0, 0, -1), D3DXVECTOR3(1, 0, 0), uv};
+        }
+    gridVertices->Unlock();
+
+    hr = gridIndices->Lock(0, 0, &data, 0);
+    if (FAILED(hr))
+        return hr;
+    DWORD* index = static_cast<DWORD*>(data);
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i)
+        {
+            DWORD a = j * side + i;
+            DWORD b = a + 1;
+            DWORD c = a + side;
+            DWORD d = c + 1;
+            // Clockwise seen from -z, the front as the effect culls.
+            *index++ = a;
+            *index++ = b;
+            *index++ = c;
+            *index++ = b;
+            *index++ = d;
+            *index++ = c;
+        }
+    gridIndices->Unlock();
+    return S_OK;
+}
+
+HRESULT CLookScene::Render(LookPass pass, const LookView& view, std::vector<unsigned>& pixels)
+{
+    IDirect3DDevice9* device = testDevice.Device();
+    const float angle = D3DXToRadian(view.angleDegrees);
+    const float azimuth = D3DXToRadian(view.azimuthDegrees);
+    const D3DXVECTOR3 eye(kEyeDistance * std::sin(angle) * std::cos(azimuth),
+                          kEyeDistance * std::sin(angle) * std::sin(azimuth),
+                          -kEyeDistance * std::cos(angle));
+    const D3DXVECTOR3 origin(0, 0, 0);
+    const D3DXVECTOR3 up(0, 1, 0);
+    D3DXMATRIX viewMatrix, projection;
+    D3DXMatrixLookAtLH(&viewMatrix, &eye, &origin, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, kFieldOfView, 1.0f, kNearPlane, kFarPlane);
+    const D3DXMATRIX wvp = viewMatrix * projection;
+    D3DXVECTOR3 light;
+    D3DXVec3Normalize(&light, &view.towardsLight);
+    const D3DXVECTOR4 lightDir(-light.x, -light.y, -light.z, kLightWeight);
+    const D3DXVECTOR4 eyePosition(eye.x, eye.y, eye.z, 1.0f);
+
+    const bool occlusion = pass == LookPass::Occlusion;
+    if (occlusion && !occlusionTechnique)
+        return E_NOTIMPL;
+    HRESULT hr = device->BeginScene();
+    if (FAILED(hr))
+        return hr;
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    effect->SetTechnique(occlusion ? occlusionTechnique : shaderTechnique);
+    effect->Begin(nullptr, 0);
+    effect->BeginPass(pass == LookPass::Parallax || occlusion ? 0 : 1);
+    effect->SetMatrix("mWVP", &wvp);
+    effect->SetVector("vLightDir", &lightDir);
+    effect->SetVector("vEyePos", &eyePosition);
+    effect->SetVector("vColor", &kColor);
+    effect->SetTexture("DecaleTex", decalTexture);
+    effect->SetTexture("NormalMap", normalTexture);
+    effect->SetTexture("HeightMap", heightTexture);
+    effect->CommitChanges();
+    device->SetVertexDeclaration(declaration);
+    if (pass == LookPass::Reference)
+    {
+        device->SetStreamSource(0, gridVertices, 0, sizeof(TangentVertex));
+        device->SetIndices(gridIndices);
+        hr = device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, gridVertexCount, 0,
+                                          gridTriangleCount);
+        device->SetStreamSource(0, nullptr, 0, 0);
+        device->SetIndices(nullptr);
+    }
+    else
+    {
+        TangentVertex quad[4];
+        const float xs[4] = {-kTileHalf, kTileHalf, -kTileHalf, kTileHalf};
+        const float ys[4] = {kTileHalf, kTileHalf, -kTileHalf, -kTileHalf};
+        for (int k = 0; k < 4; ++k)
+            quad[k] = {D3DXVECTOR3(xs[k], ys[k], 0), D3DXVECTOR3(0, 0, -1), D3DXVECTOR3(1, 0, 0),
+                       TexCoordAt(xs[k], ys[k])};
+        hr = device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TangentVertex));
+    }
+    effect->EndPass();
+    effect->End();
+    device->EndScene();
+    HRESULT read = testDevice.ReadBack(pixels);
+    for (unsigned& p : pixels)
+        p &= 0x00FFFFFF;
+    return FAILED(hr) ? hr : read;
+}
+
+std::vector<bool> CLookScene::Covered(const std::vector<unsigned>& pixels) const
+{
+    std::vector<bool> covered(pixels.size(), false);
+    const int n = static_cast<int>(size);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+        {
+            bool all = true;
+            for (int dy = -kCoverageMargin; all && dy <= kCoverageMargin; ++dy)
+                for (int dx = -kCoverageMargin; all && dx <= kCoverageMargin; ++dx)
+                {
+                    int px = x + dx;
+                    int py = y + dy;
+                    all = px >= 0 && py >= 0 && px < n && py < n &&
+                          pixels[py * n + px] != kBackground;
+                }
+            covered[y * n + x] = all;
+        }
+    return covered;
+}
+
+LookFigures CLookScene::Compare(const std::vector<unsigned>& reference,
+                                const std::vector<unsigned>& pass,
+                                const std::vector<unsigned>& bump) const
+{
+    std::vector<bool> inReference = Covered(reference);
+    std::vector<bool> inPass = Covered(pass);
+    std::vector<bool> inBump = Covered(bump);
+    double sum = 0;
+    size_t count = 0;
+    size_t torn = 0;
+    for (size_t k = 0; k < reference.size(); ++k)
+    {
+        if (!inReference[k] || !inPass[k] || !inBump[k])
+            continue;
+        int error = PixelError(reference[k], pass[k]);
+        sum += error;
+        ++count;
+        torn += error > PixelError(reference[k], bump[k]) + kTearMargin;
+    }
+    if (!count)
+        return {-1.0, 100.0};
+    return {sum / count, 100.0 * torn / count};
+}
+
+HRESULT CLookScene::SavePicture(const std::vector<unsigned>& pixels, const char* path)
+{
+    return SaveArgb(testDevice.Device(), size, pixels, path);
+}
+
+HRESULT CLookScene::SaveDifference(const std::vector<unsigned>& a, const std::vector<unsigned>& b,
+                                   const char* path)
+{
+    std::vector<unsigned> difference(a.size());
+    for (size_t k = 0; k < a.size(); ++k)
+    {
+        unsigned pixel = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+        {
+            int d = std::abs(int((a[k] >> shift) & 0xFF) - int((b[k] >> shift) & 0xFF));
+            pixel |= static_cast<unsigned>(std::min(255, 4 * d)) << shift;
+        }
+        difference[k] = (a[k] == kBackground || b[k] == kBackground) ? 0 : pixel;
+    }
+    return SaveArgb(testDevice.Device(), size, difference, path);
+}
+
+HRESULT MeasureLookAngle(CLookScene& scene, float angleDegrees, const char* artefactsFolder,
+                         LookAngleFigures& figures)
+{
+    const LookPass passes[] = {LookPass::Parallax, LookPass::Bump, LookPass::Occlusion};
+    LookFigures* outcome[] = {&figures.parallax, &figures.bump, &figures.occlusion};
+    figures = {};
+    std::vector<unsigned> reference, bump, pixels;
+    for (int light = 0; light < kLookLightCount; ++light)
+    {
+        const LookView view = MakeLookView(angleDegrees, light);
+        HRESULT hr = scene.Render(LookPass::Reference, view, reference);
+        if (SUCCEEDED(hr))
+            hr = scene.Render(LookPass::Bump, view, bump);
+        if (FAILED(hr))
+            return hr;
+        char path[MAX_PATH];
+        char name[MAX_PATH];
+        const bool keep = artefactsFolder && light == 0;
+        if (keep)
+        {
+            std::snprintf(name, sizeof name, "look-%02d-reference.png", int(angleDegrees));
+            LookArtefactPath(path, artefactsFolder, name);
+            scene.SavePicture(reference, path);
+        }
+        for (int p = 0; p < 3; ++p)
+        {
+            if (passes[p] == LookPass::Occlusion && !scene.HasOcclusion())
+            {
+                outcome[p]->error = -1;
+                continue;
+            }
+            hr = passes[p] == LookPass::Bump ? S_OK : scene.Render(passes[p], view, pixels);
+            if (FAILED(hr))
+                return hr;
+            const std::vector<unsigned>& picture = passes[p] == LookPass::Bump ? bump : pixels;
+            LookFigures one = scene.Compare(reference, picture, bump);
+            outcome[p]->error += one.error / kLookLightCount;
+            outcome[p]->tearPercent += one.tearPercent / kLookLightCount;
+            if (keep)
+            {
+                std::snprintf(name, sizeof name, "look-%02d-%s.png", int(angleDegrees),
+                              LookPassName(passes[p]));
+                LookArtefactPath(path, artefactsFolder, name);
+                scene.SavePicture(picture, path);
+                std::snprintf(name, sizeof name, "look-%02d-%s-difference.png", int(angleDegrees),
+                              LookPassName(passes[p]));
+                LookArtefactPath(path, artefactsFolder, name);
+                scene.SaveDifference(reference, picture, path);
+            }
+        }
+    }
+    return S_OK;
+}

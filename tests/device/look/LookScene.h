@@ -1,0 +1,127 @@
+// The look of the relief, measured against its true geometry: a tile of the
+// generated brickwork drawn by the passes of the program's compiled effect,
+// and the same tile as a dense grid displaced by the height map at the
+// effect's own depth, shaded by the bump pass (per pixel, the same maps and
+// lighting, the view vector of the real surface point). The difference of a
+// pass's picture from that reference is what the pass gets wrong.
+//
+// The tile lies in z = 0 facing -z (tangent +x, binormal -y, as the teapot's
+// frame); the relief sinks into +z. Used by the device tests and by the
+// benchmark, which share one set of views.
+#pragma once
+
+#include "tests/support/TestDevice.h"
+
+#include <d3dx9.h>
+
+#include <vector>
+
+enum class LookPass
+{
+    Reference,
+    Parallax,
+    Bump,
+    Occlusion,
+};
+
+const char* LookPassName(LookPass pass);
+
+struct LookView
+{
+    float angleDegrees;   // between the view and the tile's normal
+    float azimuthDegrees; // of the view about the normal, from +u
+    D3DXVECTOR3 towardsLight;
+};
+
+// The view angles the figures are given for, and the two lights every angle
+// is measured under.
+extern const float kLookAngles[];
+extern const int kLookAngleCount;
+extern const D3DXVECTOR3 kLookLights[];
+extern const int kLookLightCount;
+LookView MakeLookView(float angleDegrees, int light);
+
+// One pass against the reference over the pixels both cover.
+struct LookFigures
+{
+    double error;       // mean colour error in levels of 255, averaged over r, g, b
+    double tearPercent; // share of pixels far worse than the bump pass
+};
+
+// Pixels the bump pass gets wrong by at most this much and the pass by this
+// much more count as torn: a joint doubled or a face smeared, not a blur.
+const int kTearMargin = 48;
+
+class CLookScene
+{
+public:
+    CLookScene() = default;
+    ~CLookScene() { Close(); }
+    CLookScene(const CLookScene&) = delete;
+    CLookScene& operator=(const CLookScene&) = delete;
+
+    // Opens the device and loads hlsl.fx and the generated maps from the run folder.
+    HRESULT Open(const char* runFolder, UINT size = 512);
+    void Close();
+
+    // The depth of the relief in texture units, as the effect declares it.
+    float ReliefDepth() const { return reliefDepth; }
+    // True when the device runs the occlusion technique.
+    bool HasOcclusion() const { return occlusionTechnique != nullptr; }
+
+    // Pixels of one pass (X8R8G8B8, row-major); the background is kBackground.
+    HRESULT Render(LookPass pass, const LookView& view, std::vector<unsigned>& pixels);
+
+    // Compares a pass with the reference, the bump pass giving the tearing baseline.
+    LookFigures Compare(const std::vector<unsigned>& reference, const std::vector<unsigned>& pass,
+                        const std::vector<unsigned>& bump) const;
+
+    HRESULT SavePicture(const std::vector<unsigned>& pixels, const char* path);
+    // |a - b| per channel, four times amplified.
+    HRESULT SaveDifference(const std::vector<unsigned>& a, const std::vector<unsigned>& b,
+                           const char* path);
+
+    UINT Size() const { return size; }
+    static const unsigned kBackground = 0x00FF00FF;
+
+private:
+    HRESULT LoadHeights(const char* path);
+    float HeightAt(float u, float v) const;
+    HRESULT BuildGeometry();
+    std::vector<bool> Covered(const std::vector<unsigned>& pixels) const;
+
+    CTestDevice testDevice;
+    UINT size = 0;
+    ID3DXEffect* effect = nullptr;
+    D3DXHANDLE shaderTechnique = nullptr;
+    D3DXHANDLE occlusionTechnique = nullptr;
+    IDirect3DTexture9* heightTexture = nullptr;
+    IDirect3DTexture9* normalTexture = nullptr;
+    IDirect3DTexture9* decalTexture = nullptr;
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    IDirect3DVertexBuffer9* gridVertices = nullptr;
+    IDirect3DIndexBuffer9* gridIndices = nullptr;
+    UINT gridVertexCount = 0;
+    UINT gridTriangleCount = 0;
+    std::vector<float> heights;
+    UINT heightWidth = 0;
+    UINT heightHeight = 0;
+    float reliefDepth = 0;
+};
+
+// Artefact path under the build's artefacts folder (made when missing).
+void LookArtefactPath(char (&path)[MAX_PATH], const char* artefactsFolder, const char* name);
+
+// The figures of every pass at one view angle, each averaged over the lights.
+struct LookAngleFigures
+{
+    LookFigures parallax;
+    LookFigures bump;
+    LookFigures occlusion; // error -1 where the device has no occlusion pass
+};
+
+// Renders and compares every pass at one angle under every light. With an
+// artefacts folder, keeps the pictures of the first light there:
+// look-<angle>-<pass>.png and look-<angle>-<pass>-difference.png.
+HRESULT MeasureLookAngle(CLookScene& scene, float angleDegrees, const char* artefactsFolder,
+                         LookAngleFigures& figures);

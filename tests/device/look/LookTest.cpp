@@ -1,0 +1,81 @@
+// The passes of the program's effect against the true geometry of the relief,
+// per view angle (pictures under artefacts/look/): parallax mapping beats
+// bump mapping wherever the view is oblique and never tears; the occlusion
+// pass, where the device runs it, beats parallax mapping.
+#include "tests/device/look/LookScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+const char kArtefacts[] = PARALLAX_ARTEFACTS_DIR "/look";
+// Looking straight on, the offset vanishes but for the field of view's few
+// degrees: the passes agree to within this many levels.
+const double kHeadOnNoise = 0.5;
+const double kTearLimitPercent = 1.0;
+
+class LookAngle : public ::testing::TestWithParam<float>
+{
+protected:
+    void SetUp() override
+    {
+        CreateDirectoryA(PARALLAX_ARTEFACTS_DIR, nullptr);
+        ASSERT_HRESULT_SUCCEEDED(scene.Open(PARALLAX_RUN_DIR));
+    }
+
+    CLookScene scene;
+};
+
+TEST_P(LookAngle, ParallaxBeatsBumpAndNeverTears)
+{
+    const float angle = GetParam();
+    LookAngleFigures figures;
+    ASSERT_HRESULT_SUCCEEDED(MeasureLookAngle(scene, angle, kArtefacts, figures));
+    std::printf("angle %g: parallax %.2f (tear %.2f %%), bump %.2f (tear %.2f %%)\n", angle,
+                figures.parallax.error, figures.parallax.tearPercent, figures.bump.error,
+                figures.bump.tearPercent);
+    ASSERT_GE(figures.parallax.error, 0) << "the tile covers the picture";
+    if (angle < 15)
+    {
+        EXPECT_NEAR(figures.parallax.error, figures.bump.error, kHeadOnNoise);
+    }
+    if (angle >= 30)
+    {
+        EXPECT_LT(figures.parallax.error, figures.bump.error);
+    }
+    if (angle >= 30 && angle <= 60)
+    {
+        EXPECT_LE(figures.parallax.error, 0.5 * figures.bump.error);
+    }
+    EXPECT_LT(figures.parallax.tearPercent, kTearLimitPercent);
+}
+
+TEST_P(LookAngle, OcclusionBeatsParallaxAndNeverTears)
+{
+    if (!scene.HasOcclusion())
+        GTEST_SKIP() << "the device runs no ps_3_0";
+    const float angle = GetParam();
+    LookAngleFigures figures;
+    ASSERT_HRESULT_SUCCEEDED(MeasureLookAngle(scene, angle, kArtefacts, figures));
+    std::printf("angle %g: occlusion %.2f (tear %.2f %%), parallax %.2f\n", angle,
+                figures.occlusion.error, figures.occlusion.tearPercent, figures.parallax.error);
+    if (angle >= 30)
+    {
+        EXPECT_LT(figures.occlusion.error, figures.parallax.error);
+    }
+    EXPECT_LT(figures.occlusion.tearPercent, kTearLimitPercent);
+}
+
+std::string AngleName(const ::testing::TestParamInfo<float>& info)
+{
+    return "Degrees" + std::to_string(static_cast<int>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, LookAngle,
+                         ::testing::ValuesIn(kLookAngles, kLookAngles + kLookAngleCount),
+                         AngleName);
+} // namespace
