@@ -195,7 +195,7 @@ void BenchFinishDeviceWork(IDirect3DDevice9* device)
     query->Release();
 }
 
-bool BenchInstallAllocationCounter()
+void** BenchFindImport(const char* wanted)
 {
     BYTE* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
     const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
@@ -204,8 +204,7 @@ bool BenchInstallAllocationCounter()
     const IMAGE_DATA_DIRECTORY& imports =
         headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     if (!imports.VirtualAddress)
-        return false;
-    int hooked = 0;
+        return nullptr;
     for (const IMAGE_IMPORT_DESCRIPTOR* module =
              reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
          module->Name; ++module)
@@ -219,28 +218,43 @@ bool BenchInstallAllocationCounter()
                 continue;
             const char* name =
                 reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name;
-            void** slot = reinterpret_cast<void**>(&slots->u1.Function);
-            void* hook = nullptr;
-            if (!std::strcmp(name, "malloc"))
-                realMalloc = reinterpret_cast<MallocFunction>(*slot), hook = (void*)CountedMalloc;
-            else if (!std::strcmp(name, "calloc"))
-                realCalloc = reinterpret_cast<CallocFunction>(*slot), hook = (void*)CountedCalloc;
-            else if (!std::strcmp(name, "realloc"))
-                realRealloc = reinterpret_cast<ReallocFunction>(*slot),
-                hook = (void*)CountedRealloc;
-            else if (!std::strcmp(name, "HeapAlloc"))
-                realHeapAlloc = reinterpret_cast<HeapAllocFunction>(*slot),
-                hook = (void*)CountedHeapAlloc;
-            else if (!std::strcmp(name, "HeapReAlloc"))
-                realHeapReAlloc = reinterpret_cast<HeapReAllocFunction>(*slot),
-                hook = (void*)CountedHeapReAlloc;
-            if (hook)
-            {
-                WriteSlot(slot, hook);
-                ++hooked;
-            }
+            if (!std::strcmp(name, wanted))
+                return reinterpret_cast<void**>(&slots->u1.Function);
         }
     }
+    return nullptr;
+}
+
+void* BenchReplaceImport(void** slot, void* function)
+{
+    void* previous = *slot;
+    WriteSlot(slot, function);
+    return previous;
+}
+
+bool BenchInstallAllocationCounter()
+{
+    int hooked = 0;
+    if (void** slot = BenchFindImport("malloc"))
+        realMalloc = reinterpret_cast<MallocFunction>(
+            BenchReplaceImport(slot, reinterpret_cast<void*>(CountedMalloc))),
+        ++hooked;
+    if (void** slot = BenchFindImport("calloc"))
+        realCalloc = reinterpret_cast<CallocFunction>(
+            BenchReplaceImport(slot, reinterpret_cast<void*>(CountedCalloc))),
+        ++hooked;
+    if (void** slot = BenchFindImport("realloc"))
+        realRealloc = reinterpret_cast<ReallocFunction>(
+            BenchReplaceImport(slot, reinterpret_cast<void*>(CountedRealloc))),
+        ++hooked;
+    if (void** slot = BenchFindImport("HeapAlloc"))
+        realHeapAlloc = reinterpret_cast<HeapAllocFunction>(
+            BenchReplaceImport(slot, reinterpret_cast<void*>(CountedHeapAlloc))),
+        ++hooked;
+    if (void** slot = BenchFindImport("HeapReAlloc"))
+        realHeapReAlloc = reinterpret_cast<HeapReAllocFunction>(
+            BenchReplaceImport(slot, reinterpret_cast<void*>(CountedHeapReAlloc))),
+        ++hooked;
     return hooked > 0;
 }
 

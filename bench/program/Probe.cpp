@@ -68,6 +68,72 @@ constexpr int kCountedFrames = 1000;
 constexpr uint32_t kFifoSize = 16;
 const char kDialogTitle[] = "Direct3D Settings";
 
+// The loads of CreateDeviceResources, timed one by one through the import
+// table: figures "load_<what>_<file>" in milliseconds.
+using LoadMeshFunction = HRESULT(WINAPI*)(const char*, DWORD, IDirect3DDevice9*, ID3DXBuffer**,
+                                          ID3DXBuffer**, ID3DXBuffer**, DWORD*, ID3DXMesh**);
+using LoadTextureFunction = HRESULT(WINAPI*)(IDirect3DDevice9*, const char*, IDirect3DTexture9**);
+using LoadEffectFunction = HRESULT(WINAPI*)(IDirect3DDevice9*, const char*, const D3DXMACRO*,
+                                            ID3DXInclude*, DWORD, ID3DXEffectPool*, ID3DXEffect**,
+                                            ID3DXBuffer**);
+LoadMeshFunction realLoadMesh = nullptr;
+LoadTextureFunction realLoadTexture = nullptr;
+LoadEffectFunction realLoadEffect = nullptr;
+bool timingLoads = false;
+double loadTotal = 0.0;
+
+void ReportLoad(const char* what, const char* path, double start)
+{
+    const double milliseconds = (BenchSeconds() - start) * 1000.0;
+    loadTotal += milliseconds;
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/')
+            name = p + 1;
+    char figure[MAX_PATH];
+    std::snprintf(figure, sizeof figure, "load_%s_%s", what, name);
+    BenchFigure(figure, milliseconds);
+}
+
+HRESULT WINAPI TimedLoadMesh(const char* path, DWORD options, IDirect3DDevice9* device,
+                             ID3DXBuffer** adjacency, ID3DXBuffer** materials,
+                             ID3DXBuffer** effects, DWORD* count, ID3DXMesh** mesh)
+{
+    const double start = BenchSeconds();
+    const HRESULT hr =
+        realLoadMesh(path, options, device, adjacency, materials, effects, count, mesh);
+    if (timingLoads)
+        ReportLoad("mesh", path, start);
+    return hr;
+}
+
+HRESULT WINAPI TimedLoadTexture(IDirect3DDevice9* device, const char* path,
+                                IDirect3DTexture9** texture)
+{
+    const double start = BenchSeconds();
+    const HRESULT hr = realLoadTexture(device, path, texture);
+    if (timingLoads)
+        ReportLoad("texture", path, start);
+    return hr;
+}
+
+HRESULT WINAPI TimedLoadEffect(IDirect3DDevice9* device, const char* path, const D3DXMACRO* macros,
+                               ID3DXInclude* include, DWORD flags, ID3DXEffectPool* pool,
+                               ID3DXEffect** effect, ID3DXBuffer** errors)
+{
+    const double start = BenchSeconds();
+    const HRESULT hr = realLoadEffect(device, path, macros, include, flags, pool, effect, errors);
+    if (timingLoads)
+        ReportLoad("effect", path, start);
+    return hr;
+}
+
+template <typename F> void TimeImport(const char* name, F& real, F timed)
+{
+    if (void** slot = BenchFindImport(name))
+        real = reinterpret_cast<F>(BenchReplaceImport(slot, reinterpret_cast<void*>(timed)));
+}
+
 class CProbedApp;
 CProbedApp* probed = nullptr;
 Mode mode = Mode::Script;
@@ -116,6 +182,44 @@ void ReportMissRatios(CFileMesh* teapot, IDirect3DDevice9* device)
     }
 }
 
+// Where CreateDeviceResources spends what is not file loading: the mesh
+// optimisation, the face order, the font's atlas. Timed again on the running
+// device, with the files in the cache.
+void ReportCreateParts(CTextureFont* font, CFileMesh* teapot, IDirect3DDevice9* device)
+{
+    double start = BenchSeconds();
+    ID3DXMesh* mesh = nullptr;
+    ID3DXBuffer* adjacency = nullptr;
+    DWORD materials = 0;
+    if (SUCCEEDED(D3DXLoadMeshFromXA("t-pot.x", D3DXMESH_SYSTEMMEM, device, &adjacency, nullptr,
+                                     nullptr, &materials, &mesh)))
+    {
+        BenchFigure("part_teapot_parse", Milliseconds(start, BenchSeconds()));
+        start = BenchSeconds();
+        mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT,
+                              static_cast<DWORD*>(adjacency->GetBufferPointer()), nullptr, nullptr,
+                              nullptr);
+        BenchFigure("part_teapot_compact_and_sort", Milliseconds(start, BenchSeconds()));
+        start = BenchSeconds();
+        ReorderMeshForVertexCache(mesh);
+        BenchFigure("part_teapot_face_order", Milliseconds(start, BenchSeconds()));
+        mesh->Release();
+        adjacency->Release();
+    }
+    start = BenchSeconds();
+    CFileMesh whole("CD3DFile_Mesh");
+    whole.Load(device, "t-pot.x");
+    BenchFigure("part_teapot_whole_load", Milliseconds(start, BenchSeconds()));
+    whole.Unload();
+    if (font && teapot)
+    {
+        font->ReleaseAtlas();
+        start = BenchSeconds();
+        font->BuildAtlas(device);
+        BenchFigure("part_font_atlas", Milliseconds(start, BenchSeconds()));
+    }
+}
+
 class CProbedApp : public CParallaxApp
 {
 public:
@@ -129,12 +233,17 @@ public:
     {
         BenchInstallDeviceHooks(renderDevice, AfterPresent);
         const int64_t start = BenchEpochMicroseconds();
+        timingLoads = !deviceMade;
+        loadTotal = 0.0;
         const HRESULT hr = CParallaxApp::CreateDeviceResources();
         if (!deviceMade)
         {
             deviceMade = start;
             resourcesLoaded = BenchEpochMicroseconds();
+            // The rest: vertex declaration, mesh optimisation, the font's atlas.
+            BenchFigure("load_rest_of_create", (resourcesLoaded - deviceMade) / 1000.0 - loadTotal);
         }
+        timingLoads = false;
         return hr;
     }
 
@@ -373,6 +482,7 @@ private:
                     static_cast<double>(BenchDrawCalls() - drawCallsBefore) / kCountedFrames);
         countingFrames = false;
         ReportMissRatios(teapot, renderDevice);
+        ReportCreateParts(overlayFont, teapot, renderDevice);
         ++stepIndex;
         ScheduleNext();
     }
@@ -415,6 +525,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "parallax-probe: cannot count allocations\n");
         return 1;
     }
+
+    TimeImport("D3DXLoadMeshFromXA", realLoadMesh, TimedLoadMesh);
+    TimeImport("D3DXCreateTextureFromFileA", realLoadTexture, TimedLoadTexture);
+    TimeImport("D3DXCreateEffectFromFileA", realLoadEffect, TimedLoadEffect);
 
     CProbedApp app;
     probed = &app;

@@ -133,6 +133,20 @@ BEGIN {
             median(dv, pairs) - median(bv, pairs)))
     }
 
+    # The parts of CreateDeviceResources, demo only, in the order they ran.
+    split("", parts)
+    nparts = 0
+    for (key in value) {
+        split(key, k, SUBSEP)
+        if (k[1] == "demo" && k[2] == 1 && k[3] ~ /^load_/) parts[++nparts] = k[3]
+    }
+    for (j = 1; j <= nparts; j++) {
+        delete dv
+        for (i = 1; i <= pairs; i++) dv[i] = value["demo", i, parts[j]]
+        label = parts[j]; sub(/^load_/, "", label); gsub(/_/, " ", label)
+        line(sprintf("%-44s | %8.1f |          |", "  CreateDeviceResources: " label, median(dv, pairs)))
+    }
+
     line("## resident memory, MiB")
     delete dv; delete bv
     for (i = 1; i <= pairs; i++) { dv[i] = value["demo", i, "memory_first_frame"]; bv[i] = value["bare", i, "memory_first_frame"] }
