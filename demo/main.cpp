@@ -128,11 +128,11 @@ HRESULT CParallaxApp::ValidateDeviceCaps(const D3DCAPS9* caps, DWORD behaviorFla
 
 HRESULT CParallaxApp::CreateDeviceResources()
 {
-    HRESULT hr = D3DXCreateTextureFromFileA(renderDevice, "height.bmp", &heightTexture);
+    HRESULT hr = mediaCache.CreateTexture(renderDevice, "height.bmp", &heightTexture);
     if (FAILED(hr))
         return TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE);
 
-    hr = D3DXCreateTextureFromFileA(renderDevice, "normal.bmp", &normalTexture);
+    hr = mediaCache.CreateTexture(renderDevice, "normal.bmp", &normalTexture);
     if (FAILED(hr))
         return TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE);
 
@@ -140,11 +140,11 @@ HRESULT CParallaxApp::CreateDeviceResources()
     if (FAILED(hr))
         return TraceError(kSourceFileName, __LINE__, hr, "CreateVertexDeclaration", FALSE);
 
-    hr = teapot ? teapot->Load(renderDevice, "t-pot.x") : E_OUTOFMEMORY;
+    hr = teapot ? mediaCache.LoadMesh(renderDevice, *teapot, "t-pot.x") : E_OUTOFMEMORY;
     if (FAILED(hr))
         return TraceError(kSourceFileName, __LINE__, hr, "Load Object", FALSE);
 
-    hr = ground ? ground->Load(renderDevice, "map.x") : E_OUTOFMEMORY;
+    hr = ground ? mediaCache.LoadMesh(renderDevice, *ground, "map.x") : E_OUTOFMEMORY;
     if (FAILED(hr))
         return TraceError(kSourceFileName, __LINE__, hr, "Load Ground", FALSE);
 

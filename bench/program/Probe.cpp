@@ -233,6 +233,7 @@ public:
     {
         BenchInstallDeviceHooks(renderDevice, AfterPresent);
         const int64_t start = BenchEpochMicroseconds();
+        const double counterStart = BenchSeconds();
         timingLoads = !deviceMade;
         loadTotal = 0.0;
         const HRESULT hr = CParallaxApp::CreateDeviceResources();
@@ -244,14 +245,34 @@ public:
             BenchFigure("load_rest_of_create", (resourcesLoaded - deviceMade) / 1000.0 - loadTotal);
         }
         timingLoads = false;
+        NoteHook(counterStart);
         return hr;
     }
 
     HRESULT RestoreDeviceResources() override
     {
+        const double start = BenchSeconds();
         const HRESULT hr = CParallaxApp::RestoreDeviceResources();
         if (!resourcesRestored)
             resourcesRestored = BenchEpochMicroseconds();
+        NoteHook(start);
+        restoreEnd = BenchSeconds();
+        return hr;
+    }
+
+    HRESULT InvalidateDeviceResources() override
+    {
+        const double start = BenchSeconds();
+        const HRESULT hr = CParallaxApp::InvalidateDeviceResources();
+        NoteHook(start);
+        return hr;
+    }
+
+    HRESULT DestroyDeviceResources() override
+    {
+        const double start = BenchSeconds();
+        const HRESULT hr = CParallaxApp::DestroyDeviceResources();
+        NoteHook(start);
         return hr;
     }
 
@@ -350,7 +371,17 @@ private:
         if (measuring)
         {
             BenchFinishDeviceWork(device);
-            BenchFigure(script[stepIndex].figure, Milliseconds(stepStart, BenchSeconds()));
+            const double end = BenchSeconds();
+            BenchFigure(script[stepIndex].figure, Milliseconds(stepStart, end));
+            // Where the step went: our hooks, the platform's reset or
+            // rebuild between them, and the first frame after the restore.
+            char figure[64];
+            std::snprintf(figure, sizeof figure, "%s_part_our_hooks", script[stepIndex].figure);
+            BenchFigure(figure, hookSeconds * 1000.0);
+            std::snprintf(figure, sizeof figure, "%s_part_platform", script[stepIndex].figure);
+            BenchFigure(figure, Milliseconds(stepStart, restoreEnd) - hookSeconds * 1000.0);
+            std::snprintf(figure, sizeof figure, "%s_part_first_frame", script[stepIndex].figure);
+            BenchFigure(figure, Milliseconds(restoreEnd, end));
             measuring = false;
             ++stepIndex;
             ScheduleNext();
@@ -430,6 +461,13 @@ private:
     {
         measuring = true;
         stepStart = BenchSeconds();
+        hookSeconds = 0.0;
+    }
+
+    void NoteHook(double start)
+    {
+        if (measuring)
+            hookSeconds += BenchSeconds() - start;
     }
 
     static void CALLBACK PressOk(HWND, UINT, UINT_PTR timer, DWORD)
@@ -439,6 +477,7 @@ private:
             return;
         KillTimer(nullptr, timer);
         probed->stepStart = BenchSeconds();
+        probed->hookSeconds = 0.0;
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
     }
@@ -502,6 +541,8 @@ private:
     int waitFrames = 0;
     bool measuring = false;
     double stepStart = 0.0;
+    double hookSeconds = 0.0;
+    double restoreEnd = 0.0;
     double rateStart = 0.0;
     int rateFrames = 0;
     char lastStats[kStatsLineSize] = "";

@@ -57,7 +57,10 @@ function read_run(file, side, i,    line, f, sum, count, k) {
     delete sum; delete count
     while ((getline line < file) > 0) {
         split(line, f, " ")
-        if (f[1] == "figure") { sum[f[2]] += f[3]; count[f[2]]++ }
+        if (f[1] == "figure") {
+            sum[f[2]] += f[3]; count[f[2]]++
+            if (!(f[2] in seen)) { seen[f[2]] = 1; order[++norder] = f[2] }
+        }
         if (f[1] == "clock") clock[side, i, f[2]] = f[3]
     }
     close(file)
@@ -115,7 +118,7 @@ BEGIN {
     single_line("heap allocations of our code per frame", sprintf("%.3f (1000 steady frames)", a),
         "0", a == 0 ? "met" : "not met")
     dc = value["alloc", 1, "draw_calls_per_frame"]
-    single_line("draw calls per frame", sprintf("%.2f", dc), "<= 7 (ground 1, teapot 3, overlay 3)",
+    single_line("draw calls per frame", sprintf("%.2f", dc), "<= 7 (keep: what the scene draws)",
         dc <= 7 ? "met" : "not met")
     acmr = value["alloc", 1, "acmr_loaded"]
     single_line("teapot ACMR, 16-entry FIFO, as loaded",
@@ -136,15 +139,26 @@ BEGIN {
     # The parts of CreateDeviceResources, demo only, in the order they ran.
     split("", parts)
     nparts = 0
-    for (key in value) {
-        split(key, k, SUBSEP)
-        if (k[1] == "demo" && k[2] == 1 && k[3] ~ /^load_/) parts[++nparts] = k[3]
-    }
+    for (j = 1; j <= norder; j++) if (order[j] ~ /^load_/) parts[++nparts] = order[j]
     for (j = 1; j <= nparts; j++) {
         delete dv
         for (i = 1; i <= pairs; i++) dv[i] = value["demo", i, parts[j]]
         label = parts[j]; sub(/^load_/, "", label); gsub(/_/, " ", label)
         line(sprintf("%-44s | %8.1f |          |", "  CreateDeviceResources: " label, median(dv, pairs)))
+    }
+
+    line("## resets and rebuilds, ms, demo (median): our hooks | the platform between them | first frame after")
+    split("resize|fullscreen|windowed|dialog_ok", steps, "|")
+    for (j = 1; j in steps; j++) {
+        delete dv; delete bv; delete cv; delete ev
+        for (i = 1; i <= pairs; i++) {
+            dv[i] = value["demo", i, steps[j] "_part_our_hooks"]
+            bv[i] = value["demo", i, steps[j] "_part_platform"]
+            cv[i] = value["demo", i, steps[j] "_part_first_frame"]
+            ev[i] = value["bare", i, steps[j]]
+        }
+        line(sprintf("%-44s | %8.1f | %8.1f | %8.1f | bare, whole step %8.1f", steps[j], median(dv, pairs),
+            median(bv, pairs), median(cv, pairs), median(ev, pairs)))
     }
 
     line("## resident memory, MiB")
