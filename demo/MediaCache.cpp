@@ -263,6 +263,7 @@ struct KeptTexture
     char fileName[kPathSize] = "";
     DeviceKind kind;
     FileStamp stamp;
+    IDirect3DTexture9** pending = nullptr; // until KeepLoaded copies the image
     TextureImage image;
 };
 
@@ -270,6 +271,7 @@ struct KeptMesh
 {
     char fileName[kPathSize] = "";
     DeviceKind kind;
+    CFileMesh* pending = nullptr;  // until KeepLoaded copies the mesh
     std::vector<FileStamp> stamps; // the mesh file, then each texture file
     D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE] = {};
     DWORD options = 0;
@@ -443,8 +445,9 @@ HRESULT CMediaCache::CreateTexture(IDirect3DDevice9* device, const char* fileNam
     if (entries)
     {
         for (const KeptTexture& kept : entries->textures)
-            if (!std::strcmp(kept.fileName, fileName) && SameKind(kept.kind, kind) &&
-                Unchanged(kept.stamp) && SUCCEEDED(Recreate(device, kept.image, texture)))
+            if (!kept.pending && !std::strcmp(kept.fileName, fileName) &&
+                SameKind(kept.kind, kind) && Unchanged(kept.stamp) &&
+                SUCCEEDED(Recreate(device, kept.image, texture)))
             {
                 ++reused;
                 return S_OK;
@@ -461,11 +464,9 @@ HRESULT CMediaCache::CreateTexture(IDirect3DDevice9* device, const char* fileNam
         CopyBoundedString(kept.fileName, fileName, kPathSize);
         kept.kind = kind;
         kept.stamp = stamp;
-        if (SUCCEEDED(Capture(*texture, kept.image)))
-        {
-            Forget(entries->textures, fileName);
-            entries->textures.push_back(std::move(kept));
-        }
+        kept.pending = texture;
+        Forget(entries->textures, fileName);
+        entries->textures.push_back(std::move(kept));
     }
     catch (const std::bad_alloc&)
     {
@@ -480,8 +481,9 @@ HRESULT CMediaCache::LoadMesh(IDirect3DDevice9* device, CFileMesh& mesh, const c
     if (entries && !mesh.SourceMesh())
     {
         for (const KeptMesh& kept : entries->meshes)
-            if (!std::strcmp(kept.fileName, fileName) && SameKind(kept.kind, kind) &&
-                StillValid(kept.stamps) && SUCCEEDED(Rebuild(device, kept, mesh)))
+            if (!kept.pending && !std::strcmp(kept.fileName, fileName) &&
+                SameKind(kept.kind, kind) && StillValid(kept.stamps) &&
+                SUCCEEDED(Rebuild(device, kept, mesh)))
             {
                 ++reused;
                 return S_OK;
@@ -496,7 +498,11 @@ HRESULT CMediaCache::LoadMesh(IDirect3DDevice9* device, CFileMesh& mesh, const c
         return hr;
     try
     {
+        // The texture files the materials name, stamped as they were loaded:
+        // a mesh whose form this cannot read is not kept, and always loads
+        // from its file.
         std::vector<std::vector<char>> names;
+        Forget(entries->meshes, fileName);
         if (!ReadTextureNames(path, names))
             return hr;
         KeptMesh kept;
@@ -511,15 +517,46 @@ HRESULT CMediaCache::LoadMesh(IDirect3DDevice9* device, CFileMesh& mesh, const c
             LocateMediaFile(found, kPathSize, bare);
             kept.stamps.push_back(StampOf(found));
         }
-        if (SUCCEEDED(Capture(mesh, kept)))
-        {
-            Forget(entries->meshes, fileName);
-            entries->meshes.push_back(std::move(kept));
-        }
+        kept.pending = &mesh;
+        Forget(entries->meshes, fileName);
+        entries->meshes.push_back(std::move(kept));
     }
     catch (const std::bad_alloc&)
     {
         // Kept or not, the mesh itself is loaded.
     }
     return hr;
+}
+
+void CMediaCache::KeepLoaded()
+{
+    if (!entries)
+        return;
+    try
+    {
+        for (size_t k = entries->textures.size(); k-- > 0;)
+        {
+            KeptTexture& kept = entries->textures[k];
+            if (!kept.pending)
+                continue;
+            IDirect3DTexture9* texture = *kept.pending;
+            kept.pending = nullptr;
+            if (!texture || FAILED(Capture(texture, kept.image)))
+                entries->textures.erase(entries->textures.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+        for (size_t k = entries->meshes.size(); k-- > 0;)
+        {
+            KeptMesh& kept = entries->meshes[k];
+            if (!kept.pending)
+                continue;
+            CFileMesh* mesh = kept.pending;
+            kept.pending = nullptr;
+            if (FAILED(Capture(*mesh, kept)))
+                entries->meshes.erase(entries->meshes.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        Clear();
+    }
 }

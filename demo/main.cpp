@@ -236,6 +236,7 @@ HRESULT CParallaxApp::InvalidateDeviceResources()
 
 HRESULT CParallaxApp::DestroyDeviceResources()
 {
+    mediaCache.KeepLoaded();
     ReleaseAndNull(effect);
     ReleaseAndNull(tangentDeclaration);
     ReleaseAndNull(normalTexture);

@@ -163,6 +163,7 @@ TEST_F(MediaCache, RebuildsATextureEqualToTheFilesFromMemory)
     IDirect3DTexture9* fromFile = nullptr;
     IDirect3DTexture9* fromMemory = nullptr;
     ASSERT_EQ(S_OK, cache.CreateTexture(Device(), "height.bmp", &fromFile));
+    cache.KeepLoaded();
     ASSERT_EQ(S_OK, cache.CreateTexture(Device(), "height.bmp", &fromMemory));
     EXPECT_EQ(1, cache.ReusedLoads());
     ASSERT_NE(fromFile, fromMemory);
@@ -180,11 +181,13 @@ TEST_F(MediaCache, LoadsAChangedTextureFileAnew)
 {
     IDirect3DTexture9* first = nullptr;
     ASSERT_EQ(S_OK, cache.CreateTexture(Device(), "height.bmp", &first));
+    cache.KeepLoaded();
     first->Release();
     Rewrite("height.bmp", "ground.dds");
     IDirect3DTexture9* second = nullptr;
     ASSERT_EQ(S_OK, cache.CreateTexture(Device(), "height.bmp", &second));
     EXPECT_EQ(0, cache.ReusedLoads());
+    cache.KeepLoaded();
     IDirect3DTexture9* third = nullptr;
     ASSERT_EQ(S_OK, cache.CreateTexture(Device(), "height.bmp", &third));
     EXPECT_EQ(1, cache.ReusedLoads());
@@ -266,6 +269,7 @@ TEST_P(MediaCacheMesh, RebuildsTheMeshAsItsLoadMadeIt)
     CFileMesh first("CD3DFile_Mesh");
     CFileMesh second("CD3DFile_Mesh");
     ASSERT_EQ(S_OK, cache.LoadMesh(Device(), first, GetParam().file));
+    cache.KeepLoaded();
     ASSERT_EQ(S_OK, cache.LoadMesh(Device(), second, GetParam().file));
     EXPECT_EQ(1, cache.ReusedLoads());
     ExpectSameMesh(Snapshot(first), Snapshot(second));
@@ -278,6 +282,7 @@ TEST_P(MediaCacheMesh, LoadsAnewWhenATextureItNamesChanged)
 {
     CFileMesh first("CD3DFile_Mesh");
     ASSERT_EQ(S_OK, cache.LoadMesh(Device(), first, GetParam().file));
+    cache.KeepLoaded();
     Rewrite(GetParam().texture,
             std::strcmp(GetParam().texture, "ground.dds") ? "ground.dds" : "brick-sand.dds");
     CFileMesh second("CD3DFile_Mesh");
@@ -292,6 +297,7 @@ TEST_P(MediaCacheMesh, LoadsAnewWhenTheMeshFileChanged)
 {
     CFileMesh first("CD3DFile_Mesh");
     ASSERT_EQ(S_OK, cache.LoadMesh(Device(), first, GetParam().file));
+    cache.KeepLoaded();
     Rewrite(GetParam().file, std::strcmp(GetParam().file, "map.x") ? "map.x" : "t-pot.x");
     CFileMesh second("CD3DFile_Mesh");
     ASSERT_EQ(S_OK, cache.LoadMesh(Device(), second, GetParam().file));
@@ -302,6 +308,7 @@ TEST_P(MediaCacheMesh, LoadsAnewOnAnotherDeviceType)
 {
     CFileMesh first("CD3DFile_Mesh");
     ASSERT_EQ(S_OK, cache.LoadMesh(Device(), first, GetParam().file));
+    cache.KeepLoaded();
     D3DPRESENT_PARAMETERS params = {};
     params.Windowed = TRUE;
     params.SwapEffect = D3DSWAPEFFECT_DISCARD;
@@ -316,6 +323,29 @@ TEST_P(MediaCacheMesh, LoadsAnewOnAnotherDeviceType)
         EXPECT_EQ(0, cache.ReusedLoads());
     }
     reference->Release();
+}
+
+TEST_P(MediaCacheMesh, KeepsNothingUntilAskedTo)
+{
+    CFileMesh first("CD3DFile_Mesh");
+    CFileMesh second("CD3DFile_Mesh");
+    ASSERT_EQ(S_OK, cache.LoadMesh(Device(), first, GetParam().file));
+    ASSERT_EQ(S_OK, cache.LoadMesh(Device(), second, GetParam().file));
+    EXPECT_EQ(0, cache.ReusedLoads());
+}
+
+// A texture changed while the mesh was in use: what was loaded is older than
+// the file, so the next load must read the file.
+TEST_P(MediaCacheMesh, LoadsAnewWhenATextureChangedBeforeItWasKept)
+{
+    CFileMesh first("CD3DFile_Mesh");
+    ASSERT_EQ(S_OK, cache.LoadMesh(Device(), first, GetParam().file));
+    Rewrite(GetParam().texture,
+            std::strcmp(GetParam().texture, "ground.dds") ? "ground.dds" : "brick-sand.dds");
+    cache.KeepLoaded();
+    CFileMesh second("CD3DFile_Mesh");
+    ASSERT_EQ(S_OK, cache.LoadMesh(Device(), second, GetParam().file));
+    EXPECT_EQ(0, cache.ReusedLoads());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MediaCacheMesh,
