@@ -17,6 +17,23 @@ constexpr double kMiB = 1024.0 * 1024.0;
 bool counting = false;
 uint64_t allocations = 0;
 uint64_t drawCalls = 0;
+bool timingDraws = false;
+double drawSeconds = 0.0;
+
+// Times a draw call while timing is on.
+class CDrawTimer
+{
+public:
+    CDrawTimer() : start(timingDraws ? BenchSeconds() : 0.0) { ++drawCalls; }
+    ~CDrawTimer()
+    {
+        if (timingDraws)
+            drawSeconds += BenchSeconds() - start;
+    }
+
+private:
+    double start;
+};
 BenchPresentHook presentHook = nullptr;
 
 using MallocFunction = void*(__cdecl*)(size_t);
@@ -97,19 +114,19 @@ HRESULT WINAPI HookedPresent(IDirect3DDevice9* device, const RECT* source, const
 HRESULT WINAPI HookedDrawPrimitive(IDirect3DDevice9* device, D3DPRIMITIVETYPE type, UINT start,
                                    UINT count)
 {
-    ++drawCalls;
+    CDrawTimer timer;
     return realDrawPrimitive(device, type, start, count);
 }
 HRESULT WINAPI HookedDrawIndexedPrimitive(IDirect3DDevice9* device, D3DPRIMITIVETYPE type, INT base,
                                           UINT minIndex, UINT vertices, UINT start, UINT count)
 {
-    ++drawCalls;
+    CDrawTimer timer;
     return realDrawIndexedPrimitive(device, type, base, minIndex, vertices, start, count);
 }
 HRESULT WINAPI HookedDrawPrimitiveUP(IDirect3DDevice9* device, D3DPRIMITIVETYPE type, UINT count,
                                      const void* data, UINT stride)
 {
-    ++drawCalls;
+    CDrawTimer timer;
     return realDrawPrimitiveUP(device, type, count, data, stride);
 }
 HRESULT WINAPI HookedDrawIndexedPrimitiveUP(IDirect3DDevice9* device, D3DPRIMITIVETYPE type,
@@ -117,7 +134,7 @@ HRESULT WINAPI HookedDrawIndexedPrimitiveUP(IDirect3DDevice9* device, D3DPRIMITI
                                             const void* indices, D3DFORMAT format, const void* data,
                                             UINT stride)
 {
-    ++drawCalls;
+    CDrawTimer timer;
     return realDrawIndexedPrimitiveUP(device, type, minIndex, vertices, count, indices, format,
                                       data, stride);
 }
@@ -286,4 +303,16 @@ bool BenchInstallDeviceHooks(IDirect3DDevice9* device, BenchPresentHook afterPre
 uint64_t BenchDrawCalls()
 {
     return drawCalls;
+}
+
+void BenchTimeDrawCalls(bool on)
+{
+    timingDraws = on;
+    if (on)
+        drawSeconds = 0.0;
+}
+
+double BenchDrawCallSeconds()
+{
+    return drawSeconds;
 }

@@ -48,3 +48,7 @@ uint64_t BenchAllocations();
 using BenchPresentHook = void (*)(IDirect3DDevice9* device);
 bool BenchInstallDeviceHooks(IDirect3DDevice9* device, BenchPresentHook afterPresent);
 uint64_t BenchDrawCalls();
+
+// The time spent inside the hooked draw calls while timing is on.
+void BenchTimeDrawCalls(bool on);
+double BenchDrawCallSeconds();

@@ -9,6 +9,8 @@
 //   --allocations  1000 steady frames: heap allocations and draw calls per
 //                  frame; the teapot's cache miss ratio
 //   --memory       what the first frame adds to resident memory, in steps
+//   --managed-clone (last) an experiment: the teapot drawn from the managed
+//                  pool instead of system memory
 #include "bench/common/BenchProbe.h"
 #include "demo/ParallaxApp.h"
 #include "mesh/VertexCacheOrder.h"
@@ -253,6 +255,8 @@ public:
     {
         const double start = BenchSeconds();
         const HRESULT hr = CParallaxApp::RestoreDeviceResources();
+        if (managedClone)
+            MoveTeapotToManagedPool();
         if (!resourcesRestored)
             resourcesRestored = BenchEpochMicroseconds();
         NoteHook(start);
@@ -286,6 +290,22 @@ public:
                 StepThroughFirstFrame();
         }
         return CParallaxApp::UpdateFrame();
+    }
+
+    // The first frame's own drawing, our code and the device calls it makes,
+    // apart from Present and from the work the device queues.
+    HRESULT RenderFrame() override
+    {
+        if (frames > 0)
+            return CParallaxApp::RenderFrame();
+        const double start = BenchSeconds();
+        BenchTimeDrawCalls(true);
+        const HRESULT hr = CParallaxApp::RenderFrame();
+        BenchTimeDrawCalls(false);
+        renderEnd = BenchSeconds();
+        BenchFigure("first_frame_part_render_frame", Milliseconds(start, renderEnd));
+        BenchFigure("first_frame_part_draw_calls", BenchDrawCallSeconds() * 1000.0);
+        return hr;
     }
 
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
@@ -339,14 +359,33 @@ private:
         memoryBeforeFrame = groundDrawn;
     }
 
+    // An experiment, not the program: the tangent clone in the managed pool
+    // instead of system memory, which the platform must copy at every draw.
+    void MoveTeapotToManagedPool()
+    {
+        ID3DXMesh* clone = teapot ? teapot->drawMesh : nullptr;
+        ID3DXMesh* managed = nullptr;
+        if (clone && SUCCEEDED(clone->CloneMesh(D3DXMESH_MANAGED, kTangentVertexDeclaration,
+                                                renderDevice, &managed)))
+        {
+            clone->Release();
+            teapot->drawMesh = managed;
+        }
+    }
+
     void Presented(IDirect3DDevice9* device)
     {
         ++frames;
         if (frames == 1)
         {
             const int64_t presented = BenchEpochMicroseconds();
+            const double presentReturned = BenchSeconds();
+            BenchFigure("first_frame_part_until_present_returned",
+                        Milliseconds(renderEnd, presentReturned));
             BenchFinishDeviceWork(device);
             const int64_t shown = BenchEpochMicroseconds();
+            BenchFigure("first_frame_part_queued_work",
+                        Milliseconds(presentReturned, BenchSeconds()));
             const double memoryAfterFrame = BenchWorkingSetMiB();
             std::printf("clock main %lld\nclock window %lld\nclock device %lld\n"
                         "clock loaded %lld\nclock restored %lld\nclock loop %lld\n"
@@ -528,6 +567,7 @@ private:
 
 public:
     const Step* script = kScript;
+    bool managedClone = false;
 
 private:
     int64_t windowMade = 0;
@@ -543,6 +583,7 @@ private:
     double stepStart = 0.0;
     double hookSeconds = 0.0;
     double restoreEnd = 0.0;
+    double renderEnd = 0.0;
     double rateStart = 0.0;
     int rateFrames = 0;
     char lastStats[kStatsLineSize] = "";
@@ -573,6 +614,7 @@ int main(int argc, char** argv)
 
     CProbedApp app;
     probed = &app;
+    app.managedClone = argc > 1 && !std::strcmp(argv[argc - 1], "--managed-clone");
     app.script = mode == Mode::Script        ? kScript
                  : mode == Mode::Allocations ? kAllocationScript
                                              : kMemoryScript;

@@ -41,6 +41,10 @@ for i in $(seq "$pairs"); do
     # shellcheck disable=SC2086
     run_one "$work/bare-$i.txt" "$bare" $settings
 done
+experiments=${PARALLAX_BENCH_EXPERIMENTS:-3}
+for i in $(seq "$experiments"); do
+    run_one "$work/managed-$i.txt" "$probe" --managed-clone
+done
 run_one "$work/allocations.txt" "$probe" --allocations
 run_one "$work/memory.txt" "$probe" --memory
 
@@ -97,6 +101,9 @@ BEGIN {
         read_run(work "/bare-" i ".txt", "bare", i)
     }
     read_run(work "/allocations.txt", "alloc", 1)
+    experiments = ENVIRON["PARALLAX_BENCH_EXPERIMENTS"]
+    if (experiments == "") experiments = 3
+    for (i = 1; i <= experiments; i++) read_run(work "/managed-" i ".txt", "managed", i)
     read_run(work "/memory.txt", "memory", 1)
 
     line("## demo against the bare program (median of " pairs " pairs of fresh processes)")
@@ -146,6 +153,25 @@ BEGIN {
         label = parts[j]; sub(/^load_/, "", label); gsub(/_/, " ", label)
         line(sprintf("%-44s | %8.1f |          |", "  CreateDeviceResources: " label, median(dv, pairs)))
     }
+
+    split("first_frame_part_render_frame:RenderFrame (our code and its device calls)|first_frame_part_until_present_returned:statistics and Present|first_frame_part_queued_work:the work Present left queued", ff, "|")
+    for (j = 1; j in ff; j++) {
+        split(ff[j], p, ":")
+        delete dv
+        for (i = 1; i <= pairs; i++) dv[i] = value["demo", i, p[1]]
+        line(sprintf("%-44s | %8.1f |          |", "  first frame: " p[2], median(dv, pairs)))
+    }
+
+    delete dv; delete bv; delete cv; delete ev
+    for (i = 1; i <= experiments; i++) {
+        dv[i] = value["managed", i, "frames_per_second"]
+        bv[i] = value["managed", i, "first_frame_part_render_frame"]
+        cv[i] = value["managed", i, "launch"]
+    }
+    for (i = 1; i <= pairs; i++) ev[i] = value["demo", i, "frames_per_second"]
+    line(sprintf("%-44s | %.1f fps (program %.1f); first RenderFrame %.1f ms; launch %.1f ms (%d runs)",
+        "  experiment: teapot clone in the managed pool", median(dv, experiments), median(ev, pairs),
+        median(bv, experiments), median(cv, experiments), experiments))
 
     line("## resets and rebuilds, ms, demo (median): our hooks | the platform between them | first frame after")
     split("resize|fullscreen|windowed|dialog_ok", steps, "|")
