@@ -196,4 +196,11 @@ BEGIN {
     line(sprintf("%-44s | %.1f", "first frame, part: textures to the renderer", value["memory", 1, "memory_textures_to_renderer"]))
     line(sprintf("%-44s | %.1f", "first frame, part: first fixed-function draw", value["memory", 1, "memory_first_fixed_function_draw"]))
     line(sprintf("%-44s | %.1f", "first frame, part: effect, overlay, present", value["memory", 1, "memory_first_frame_rest"]))
+    line("what it is: the platform translates each pipeline the frame draws (fixed-function ground, the")
+    line("pass of the effect, the fixed-function overlay) into GLSL, and the renderer (llvmpipe) compiles each")
+    line("into machine code with LLVM at its first draw; the first draw brings the working memory of LLVM")
+    line("and of the renderer, the later programs the rest. It does not depend on the thread count of the renderer")
+    line("(LP_NUM_THREADS 1 or 4: the same). Ours is the copy of the textures in the renderer (above) and the")
+    line("media in system memory (before the first frame, demo minus bare). The bare program draws")
+    line("nothing but Clear, so it compiles no program.")
 }' </dev/null
