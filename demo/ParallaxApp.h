@@ -8,6 +8,7 @@
 #include <d3d9.h>
 #include <d3dx9.h>
 
+#include "demo/MediaCache.h"
 #include "font/TextureFont.h"
 #include "mesh/FileMesh.h"
 #include "shell/ErrorMessages.h"
@@ -95,4 +96,6 @@ public:
     float pitch = -0.31415927f;
     float yaw = 1.5707964f;
     float eyeDistance = 5.0f;
+    // The media as loaded, for a rebuild of the device that finds them unchanged.
+    CMediaCache mediaCache;
 };

@@ -140,12 +140,12 @@ HRESULT CParallaxApp::ValidateDeviceCaps(const D3DCAPS9* caps, DWORD behaviorFla
 HRESULT CParallaxApp::CreateDeviceResources()
 {
     // Each failed load also says which file it missed and where it looked.
-    HRESULT hr = D3DXCreateTextureFromFileA(renderDevice, "height.bmp", &heightTexture);
+    HRESULT hr = mediaCache.CreateTexture(renderDevice, "height.bmp", &heightTexture);
     if (FAILED(hr))
         return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE),
                                 "height.bmp", MediaLookup::WorkingFolder);
 
-    hr = D3DXCreateTextureFromFileA(renderDevice, "normal.bmp", &normalTexture);
+    hr = mediaCache.CreateTexture(renderDevice, "normal.bmp", &normalTexture);
     if (FAILED(hr))
         return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE),
                                 "normal.bmp", MediaLookup::WorkingFolder);
@@ -154,12 +154,12 @@ HRESULT CParallaxApp::CreateDeviceResources()
     if (FAILED(hr))
         return TraceError(kSourceFileName, __LINE__, hr, "CreateVertexDeclaration", FALSE);
 
-    hr = teapot ? teapot->Load(renderDevice, "t-pot.x") : E_OUTOFMEMORY;
+    hr = teapot ? mediaCache.LoadMesh(renderDevice, *teapot, "t-pot.x") : E_OUTOFMEMORY;
     if (FAILED(hr))
         return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Object", FALSE),
                                 "t-pot.x", MediaLookup::MediaSearch);
 
-    hr = ground ? ground->Load(renderDevice, "map.x") : E_OUTOFMEMORY;
+    hr = ground ? mediaCache.LoadMesh(renderDevice, *ground, "map.x") : E_OUTOFMEMORY;
     if (FAILED(hr))
         return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Ground", FALSE),
                                 "map.x", MediaLookup::MediaSearch);
@@ -259,6 +259,7 @@ HRESULT CParallaxApp::InvalidateDeviceResources()
 
 HRESULT CParallaxApp::DestroyDeviceResources()
 {
+    mediaCache.KeepLoaded();
     ReleaseAndNull(effect);
     ReleaseAndNull(tangentDeclaration);
     ReleaseAndNull(normalTexture);

@@ -1,67 +1,11 @@
 #include "mesh/VertexCacheOrder.h"
 
-#include <cmath>
 #include <memory>
 #include <new>
 #include <vector>
 
 namespace
 {
-// The simulated cache is larger than the hardware's FIFO on purpose: an order
-// that keeps vertices warm in a 32-entry LRU does well in every smaller FIFO.
-constexpr int kCacheSize = 32;
-constexpr float kLastFaceScore = 0.75f;
-constexpr float kCacheDecayPower = 1.5f;
-constexpr float kValenceBoostScale = 2.0f;
-constexpr float kValenceBoostPower = 0.5f;
-constexpr int kValenceTableSize = 32;
-constexpr int kNotCached = -1;
-constexpr uint32_t kNoFace = 0xFFFFFFFFu;
-
-class CScoreTable
-{
-public:
-    CScoreTable()
-    {
-        for (int position = 0; position < kCacheSize; ++position)
-        {
-            // The three vertices of the face just drawn score the same fixed
-            // value, so that the next face is not biased towards one edge.
-            if (position < 3)
-                cached[position] = kLastFaceScore;
-            else
-            {
-                const float scale = 1.0f / (kCacheSize - 3);
-                cached[position] = std::pow(1.0f - (position - 3) * scale, kCacheDecayPower);
-            }
-        }
-        for (int faces = 0; faces < kValenceTableSize; ++faces)
-            valence[faces] = Boost(faces);
-    }
-
-    // A vertex that few remaining faces use is worth finishing off, so that
-    // it leaves no lonely face behind for later.
-    float Of(int cachePosition, uint32_t activeFaces) const
-    {
-        if (activeFaces == 0)
-            return -1.0f;
-        float score = cachePosition >= 0 ? cached[cachePosition] : 0.0f;
-        score += activeFaces < kValenceTableSize ? valence[activeFaces] : Boost(activeFaces);
-        return score;
-    }
-
-private:
-    static float Boost(uint32_t faces)
-    {
-        return faces == 0
-                   ? 0.0f
-                   : kValenceBoostScale * std::pow(static_cast<float>(faces), -kValenceBoostPower);
-    }
-
-    float cached[kCacheSize];
-    float valence[kValenceTableSize];
-};
-
 template <typename T> std::unique_ptr<T[]> Allocate(size_t count)
 {
     return std::unique_ptr<T[]>(new (std::nothrow) T[count > 0 ? count : 1]);
@@ -91,131 +35,6 @@ void ListFacesOfVertices(const uint32_t* faceIndices, size_t cornerCount, uint32
     }
 }
 
-// The greedy order by vertex scores in a simulated LRU cache.
-HRESULT OrderByScore(const uint32_t* faceIndices, uint32_t faceCount, uint32_t vertexCount,
-                     uint32_t* orderedIndices)
-{
-    const size_t cornerCount = static_cast<size_t>(faceCount) * 3;
-    auto activeFaces = Allocate<uint32_t>(vertexCount);
-    auto firstFace = Allocate<uint32_t>(vertexCount);
-    auto cachePosition = Allocate<int>(vertexCount);
-    auto vertexScore = Allocate<float>(vertexCount);
-    auto facesOfVertex = Allocate<uint32_t>(cornerCount);
-    auto faceScore = Allocate<float>(faceCount);
-    auto faceDone = Allocate<bool>(faceCount);
-    if (!activeFaces || !firstFace || !cachePosition || !vertexScore || !facesOfVertex ||
-        !faceScore || !faceDone)
-        return E_OUTOFMEMORY;
-
-    ListFacesOfVertices(faceIndices, cornerCount, vertexCount, activeFaces.get(), firstFace.get(),
-                        facesOfVertex.get());
-    for (uint32_t v = 0; v < vertexCount; ++v)
-        cachePosition[v] = kNotCached;
-
-    static const CScoreTable scores;
-    for (uint32_t v = 0; v < vertexCount; ++v)
-        vertexScore[v] = scores.Of(kNotCached, activeFaces[v]);
-    uint32_t bestFace = kNoFace;
-    float bestScore = -1.0f;
-    for (uint32_t f = 0; f < faceCount; ++f)
-    {
-        faceDone[f] = false;
-        const uint32_t* corner = faceIndices + f * 3;
-        faceScore[f] = vertexScore[corner[0]] + vertexScore[corner[1]] + vertexScore[corner[2]];
-        if (faceScore[f] > bestScore)
-        {
-            bestScore = faceScore[f];
-            bestFace = f;
-        }
-    }
-
-    uint32_t cache[kCacheSize + 3];
-    int cacheUsed = 0;
-    uint32_t nextUndone = 0;
-    for (uint32_t emitted = 0; emitted < faceCount; ++emitted)
-    {
-        // No face touches the cache any more: go on with the first face not
-        // yet emitted. The cursor only moves forward, so the search stays
-        // linear over the whole run.
-        if (bestFace == kNoFace)
-        {
-            while (faceDone[nextUndone])
-                ++nextUndone;
-            bestFace = nextUndone;
-        }
-        const uint32_t face = bestFace;
-        const uint32_t* corner = faceIndices + face * 3;
-        faceDone[face] = true;
-        orderedIndices[emitted * 3 + 0] = corner[0];
-        orderedIndices[emitted * 3 + 1] = corner[1];
-        orderedIndices[emitted * 3 + 2] = corner[2];
-
-        for (int c = 0; c < 3; ++c)
-        {
-            const uint32_t v = corner[c];
-            uint32_t* list = facesOfVertex.get() + firstFace[v];
-            for (uint32_t k = 0; k < activeFaces[v]; ++k)
-            {
-                if (list[k] == face)
-                {
-                    list[k] = list[activeFaces[v] - 1];
-                    --activeFaces[v];
-                    break;
-                }
-            }
-        }
-
-        // The face's vertices go to the front of the cache, the others move
-        // back; what falls off the end leaves the cache.
-        uint32_t updated[kCacheSize + 3];
-        int updatedUsed = 0;
-        for (int c = 0; c < 3; ++c)
-        {
-            bool seen = false;
-            for (int k = 0; k < updatedUsed; ++k)
-                seen = seen || updated[k] == corner[c];
-            if (!seen)
-                updated[updatedUsed++] = corner[c];
-        }
-        for (int k = 0; k < cacheUsed; ++k)
-        {
-            const uint32_t v = cache[k];
-            if (v != corner[0] && v != corner[1] && v != corner[2])
-                updated[updatedUsed++] = v;
-        }
-        for (int k = 0; k < updatedUsed; ++k)
-        {
-            const uint32_t v = updated[k];
-            cachePosition[v] = k < kCacheSize ? k : kNotCached;
-            vertexScore[v] = scores.Of(cachePosition[v], activeFaces[v]);
-        }
-
-        bestFace = kNoFace;
-        bestScore = -1.0f;
-        for (int k = 0; k < updatedUsed; ++k)
-        {
-            const uint32_t v = updated[k];
-            const uint32_t* list = facesOfVertex.get() + firstFace[v];
-            for (uint32_t j = 0; j < activeFaces[v]; ++j)
-            {
-                const uint32_t f = list[j];
-                const uint32_t* fc = faceIndices + f * 3;
-                faceScore[f] = vertexScore[fc[0]] + vertexScore[fc[1]] + vertexScore[fc[2]];
-                if (faceScore[f] > bestScore)
-                {
-                    bestScore = faceScore[f];
-                    bestFace = f;
-                }
-            }
-        }
-
-        cacheUsed = updatedUsed < kCacheSize ? updatedUsed : kCacheSize;
-        for (int k = 0; k < cacheUsed; ++k)
-            cache[k] = updated[k];
-    }
-    return S_OK;
-}
-
 // Fanning round one vertex at a time, for a FIFO of fifoSize entries: all
 // the faces left round the current vertex are emitted, then the next vertex
 // is one of theirs that is still in the cache and will stay there while its
@@ -237,15 +56,22 @@ HRESULT OrderByFanning(const uint32_t* faceIndices, uint32_t faceCount, uint32_t
         !candidates || !faceDone)
         return E_OUTOFMEMORY;
 
-    ListFacesOfVertices(faceIndices, cornerCount, vertexCount, listLength.get(), firstFace.get(),
-                        facesOfVertex.get());
+    uint32_t* live = liveFaces.get();
+    uint32_t* length = listLength.get();
+    uint32_t* first = firstFace.get();
+    uint64_t* loaded = loadedAt.get();
+    uint32_t* lists = facesOfVertex.get();
+    uint32_t* stack = deadEnds.get();
+    uint32_t* fanned = candidates.get();
+    bool* done = faceDone.get();
+    ListFacesOfVertices(faceIndices, cornerCount, vertexCount, length, first, lists);
     for (uint32_t v = 0; v < vertexCount; ++v)
     {
-        liveFaces[v] = listLength[v];
-        loadedAt[v] = 0;
+        live[v] = length[v];
+        loaded[v] = 0;
     }
     for (uint32_t f = 0; f < faceCount; ++f)
-        faceDone[f] = false;
+        done[f] = false;
 
     // Time counts vertex loads; it starts past the FIFO's size so that no
     // vertex counts as cached before its first load.
@@ -256,7 +82,7 @@ HRESULT OrderByFanning(const uint32_t* faceIndices, uint32_t faceCount, uint32_t
     uint32_t fan = 0;
     bool haveFan = false;
     for (; nextInOrder < vertexCount && !haveFan; ++nextInOrder)
-        if (liveFaces[nextInOrder] > 0)
+        if (live[nextInOrder] > 0)
         {
             fan = nextInOrder;
             haveFan = true;
@@ -265,22 +91,22 @@ HRESULT OrderByFanning(const uint32_t* faceIndices, uint32_t faceCount, uint32_t
     while (haveFan)
     {
         size_t candidateCount = 0;
-        const uint32_t* list = facesOfVertex.get() + firstFace[fan];
-        for (uint32_t j = 0; j < listLength[fan]; ++j)
+        const uint32_t* list = lists + first[fan];
+        for (uint32_t j = 0; j < length[fan]; ++j)
         {
             const uint32_t face = list[j];
-            if (faceDone[face])
+            if (done[face])
                 continue;
-            faceDone[face] = true;
+            done[face] = true;
             for (int c = 0; c < 3; ++c)
             {
                 const uint32_t v = faceIndices[face * 3 + c];
                 orderedIndices[emitted++] = v;
-                deadEnds[deadEndCount++] = v;
-                candidates[candidateCount++] = v;
-                --liveFaces[v];
-                if (now - loadedAt[v] > fifoSize)
-                    loadedAt[v] = now++;
+                stack[deadEndCount++] = v;
+                fanned[candidateCount++] = v;
+                --live[v];
+                if (now - loaded[v] > fifoSize)
+                    loaded[v] = now++;
             }
         }
 
@@ -288,12 +114,12 @@ HRESULT OrderByFanning(const uint32_t* faceIndices, uint32_t faceCount, uint32_t
         int64_t bestPriority = -1;
         for (size_t k = 0; k < candidateCount; ++k)
         {
-            const uint32_t v = candidates[k];
-            if (liveFaces[v] == 0)
+            const uint32_t v = fanned[k];
+            if (live[v] == 0)
                 continue;
             int64_t priority = 0;
-            const uint64_t age = now - loadedAt[v];
-            if (age + 2 * static_cast<uint64_t>(liveFaces[v]) <= fifoSize)
+            const uint64_t age = now - loaded[v];
+            if (age + 2 * static_cast<uint64_t>(live[v]) <= fifoSize)
                 priority = static_cast<int64_t>(age);
             if (priority > bestPriority)
             {
@@ -304,15 +130,15 @@ HRESULT OrderByFanning(const uint32_t* faceIndices, uint32_t faceCount, uint32_t
         }
         while (!haveFan && deadEndCount > 0)
         {
-            const uint32_t v = deadEnds[--deadEndCount];
-            if (liveFaces[v] > 0)
+            const uint32_t v = stack[--deadEndCount];
+            if (live[v] > 0)
             {
                 fan = v;
                 haveFan = true;
             }
         }
         for (; nextInOrder < vertexCount && !haveFan; ++nextInOrder)
-            if (liveFaces[nextInOrder] > 0)
+            if (live[nextInOrder] > 0)
             {
                 fan = nextInOrder;
                 haveFan = true;
@@ -322,10 +148,10 @@ HRESULT OrderByFanning(const uint32_t* faceIndices, uint32_t faceCount, uint32_t
 }
 
 // The FIFO the candidate orders are judged by, and the sizes the fanning
-// order is tried with: a little below the FIFO's size leaves room for the
-// vertices a fan loads beyond its estimate.
+// order is planned for: a little below the FIFO's own size leaves room for
+// the vertices a fan loads beyond its estimate, which wins on some meshes.
 constexpr uint32_t kJudgingFifoSize = 16;
-constexpr uint32_t kFanningSizes[] = {12, 14, 16};
+constexpr uint32_t kFanningSizes[] = {16, 14};
 } // namespace
 
 HRESULT OrderFacesForVertexCache(const uint32_t* faceIndices, uint32_t faceCount,
@@ -340,8 +166,8 @@ HRESULT OrderFacesForVertexCache(const uint32_t* faceIndices, uint32_t faceCount
         if (faceIndices[k] >= vertexCount)
             return E_INVALIDARG;
 
-    // Each method wins on some meshes; the cheaper to draw is kept, and the
-    // input order itself if neither beats it.
+    // The cheapest order to draw is kept, the input order itself if no plan
+    // beats it.
     auto candidate = Allocate<uint32_t>(cornerCount);
     if (!candidate)
         return E_OUTOFMEMORY;
@@ -358,13 +184,10 @@ HRESULT OrderFacesForVertexCache(const uint32_t* faceIndices, uint32_t faceCount
                 orderedIndices[k] = candidate[k];
         }
     };
-    HRESULT hr = OrderByScore(faceIndices, faceCount, vertexCount, candidate.get());
-    if (FAILED(hr))
-        return hr;
-    keepIfBetter();
     for (uint32_t size : kFanningSizes)
     {
-        hr = OrderByFanning(faceIndices, faceCount, vertexCount, size, candidate.get());
+        const HRESULT hr =
+            OrderByFanning(faceIndices, faceCount, vertexCount, size, candidate.get());
         if (FAILED(hr))
             return hr;
         keepIfBetter();

@@ -1,12 +1,13 @@
 // Face order for the post-transform vertex cache, for platforms whose mesh
 // optimiser refuses D3DXMESHOPT_VERTEXCACHE.
 //
-// OrderFacesForVertexCache tries two linear-time greedy methods and keeps
-// the order that a 16-entry FIFO transforms the fewest vertices for: vertex
-// scores in a simulated LRU cache in the manner of Forsyth's, and fanning
-// round one vertex after another in the manner of Tipsify, for a few cache
-// sizes. The input order stays when neither beats it. Faces keep their
-// vertices and their winding; only the order of the faces changes.
+// OrderFacesForVertexCache is a linear-time greedy optimiser in the manner
+// of Tipsify: it fans round one vertex after another, emitting every face
+// left round it, and moves on to a vertex of those faces that is still in
+// the simulated FIFO, planned for a few cache sizes; it keeps the plan that
+// a 16-entry FIFO transforms the fewest vertices for, or the input order when
+// no plan beats it. Faces keep their vertices and their winding; only the
+// order of the faces changes.
 // ReorderMeshForVertexCache applies it to every subset of an attribute-sorted
 // mesh, leaves every face in its subset and rebuilds the attribute table.
 #pragma once

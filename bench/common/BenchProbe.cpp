@@ -17,6 +17,23 @@ constexpr double kMiB = 1024.0 * 1024.0;
 bool counting = false;
 uint64_t allocations = 0;
 uint64_t drawCalls = 0;
+bool timingDraws = false;
+double drawSeconds = 0.0;
+
+// Times a draw call while timing is on.
+class CDrawTimer
+{
+public:
+    CDrawTimer() : start(timingDraws ? BenchSeconds() : 0.0) { ++drawCalls; }
+    ~CDrawTimer()
+    {
+        if (timingDraws)
+            drawSeconds += BenchSeconds() - start;
+    }
+
+private:
+    double start;
+};
 BenchPresentHook presentHook = nullptr;
 
 using MallocFunction = void*(__cdecl*)(size_t);
@@ -97,19 +114,19 @@ HRESULT WINAPI HookedPresent(IDirect3DDevice9* device, const RECT* source, const
 HRESULT WINAPI HookedDrawPrimitive(IDirect3DDevice9* device, D3DPRIMITIVETYPE type, UINT start,
                                    UINT count)
 {
-    ++drawCalls;
+    CDrawTimer timer;
     return realDrawPrimitive(device, type, start, count);
 }
 HRESULT WINAPI HookedDrawIndexedPrimitive(IDirect3DDevice9* device, D3DPRIMITIVETYPE type, INT base,
                                           UINT minIndex, UINT vertices, UINT start, UINT count)
 {
-    ++drawCalls;
+    CDrawTimer timer;
     return realDrawIndexedPrimitive(device, type, base, minIndex, vertices, start, count);
 }
 HRESULT WINAPI HookedDrawPrimitiveUP(IDirect3DDevice9* device, D3DPRIMITIVETYPE type, UINT count,
                                      const void* data, UINT stride)
 {
-    ++drawCalls;
+    CDrawTimer timer;
     return realDrawPrimitiveUP(device, type, count, data, stride);
 }
 HRESULT WINAPI HookedDrawIndexedPrimitiveUP(IDirect3DDevice9* device, D3DPRIMITIVETYPE type,
@@ -117,7 +134,7 @@ HRESULT WINAPI HookedDrawIndexedPrimitiveUP(IDirect3DDevice9* device, D3DPRIMITI
                                             const void* indices, D3DFORMAT format, const void* data,
                                             UINT stride)
 {
-    ++drawCalls;
+    CDrawTimer timer;
     return realDrawIndexedPrimitiveUP(device, type, minIndex, vertices, count, indices, format,
                                       data, stride);
 }
@@ -195,7 +212,7 @@ void BenchFinishDeviceWork(IDirect3DDevice9* device)
     query->Release();
 }
 
-bool BenchInstallAllocationCounter()
+void** BenchFindImport(const char* wanted)
 {
     BYTE* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
     const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
@@ -204,8 +221,7 @@ bool BenchInstallAllocationCounter()
     const IMAGE_DATA_DIRECTORY& imports =
         headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     if (!imports.VirtualAddress)
-        return false;
-    int hooked = 0;
+        return nullptr;
     for (const IMAGE_IMPORT_DESCRIPTOR* module =
              reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
          module->Name; ++module)
@@ -219,28 +235,43 @@ bool BenchInstallAllocationCounter()
                 continue;
             const char* name =
                 reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name;
-            void** slot = reinterpret_cast<void**>(&slots->u1.Function);
-            void* hook = nullptr;
-            if (!std::strcmp(name, "malloc"))
-                realMalloc = reinterpret_cast<MallocFunction>(*slot), hook = (void*)CountedMalloc;
-            else if (!std::strcmp(name, "calloc"))
-                realCalloc = reinterpret_cast<CallocFunction>(*slot), hook = (void*)CountedCalloc;
-            else if (!std::strcmp(name, "realloc"))
-                realRealloc = reinterpret_cast<ReallocFunction>(*slot),
-                hook = (void*)CountedRealloc;
-            else if (!std::strcmp(name, "HeapAlloc"))
-                realHeapAlloc = reinterpret_cast<HeapAllocFunction>(*slot),
-                hook = (void*)CountedHeapAlloc;
-            else if (!std::strcmp(name, "HeapReAlloc"))
-                realHeapReAlloc = reinterpret_cast<HeapReAllocFunction>(*slot),
-                hook = (void*)CountedHeapReAlloc;
-            if (hook)
-            {
-                WriteSlot(slot, hook);
-                ++hooked;
-            }
+            if (!std::strcmp(name, wanted))
+                return reinterpret_cast<void**>(&slots->u1.Function);
         }
     }
+    return nullptr;
+}
+
+void* BenchReplaceImport(void** slot, void* function)
+{
+    void* previous = *slot;
+    WriteSlot(slot, function);
+    return previous;
+}
+
+bool BenchInstallAllocationCounter()
+{
+    int hooked = 0;
+    if (void** slot = BenchFindImport("malloc"))
+        realMalloc = reinterpret_cast<MallocFunction>(
+            BenchReplaceImport(slot, reinterpret_cast<void*>(CountedMalloc))),
+        ++hooked;
+    if (void** slot = BenchFindImport("calloc"))
+        realCalloc = reinterpret_cast<CallocFunction>(
+            BenchReplaceImport(slot, reinterpret_cast<void*>(CountedCalloc))),
+        ++hooked;
+    if (void** slot = BenchFindImport("realloc"))
+        realRealloc = reinterpret_cast<ReallocFunction>(
+            BenchReplaceImport(slot, reinterpret_cast<void*>(CountedRealloc))),
+        ++hooked;
+    if (void** slot = BenchFindImport("HeapAlloc"))
+        realHeapAlloc = reinterpret_cast<HeapAllocFunction>(
+            BenchReplaceImport(slot, reinterpret_cast<void*>(CountedHeapAlloc))),
+        ++hooked;
+    if (void** slot = BenchFindImport("HeapReAlloc"))
+        realHeapReAlloc = reinterpret_cast<HeapReAllocFunction>(
+            BenchReplaceImport(slot, reinterpret_cast<void*>(CountedHeapReAlloc))),
+        ++hooked;
     return hooked > 0;
 }
 
@@ -272,4 +303,16 @@ bool BenchInstallDeviceHooks(IDirect3DDevice9* device, BenchPresentHook afterPre
 uint64_t BenchDrawCalls()
 {
     return drawCalls;
+}
+
+void BenchTimeDrawCalls(bool on)
+{
+    timingDraws = on;
+    if (on)
+        drawSeconds = 0.0;
+}
+
+double BenchDrawCallSeconds()
+{
+    return drawSeconds;
 }

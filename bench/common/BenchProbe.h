@@ -29,6 +29,13 @@ double BenchPeakWorkingSetMiB();
 // thread of its own, after Present has returned).
 void BenchFinishDeviceWork(IDirect3DDevice9* device);
 
+// The slot of this executable's import table through which its own code
+// calls the named function, or null.
+void** BenchFindImport(const char* name);
+
+// Points an import slot at another function; returns the one it held.
+void* BenchReplaceImport(void** slot, void* function);
+
 // Counts calls of malloc, calloc, realloc, HeapAlloc and HeapReAlloc made by
 // this executable's own code (through its import table; the platform's DLLs
 // have tables of their own) while counting is on.
@@ -41,3 +48,7 @@ uint64_t BenchAllocations();
 using BenchPresentHook = void (*)(IDirect3DDevice9* device);
 bool BenchInstallDeviceHooks(IDirect3DDevice9* device, BenchPresentHook afterPresent);
 uint64_t BenchDrawCalls();
+
+// The time spent inside the hooked draw calls while timing is on.
+void BenchTimeDrawCalls(bool on);
+double BenchDrawCallSeconds();

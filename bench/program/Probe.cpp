@@ -9,6 +9,8 @@
 //   --allocations  1000 steady frames: heap allocations and draw calls per
 //                  frame; the teapot's cache miss ratio
 //   --memory       what the first frame adds to resident memory, in steps
+//   --managed-clone (last) an experiment: the teapot drawn from the managed
+//                  pool instead of system memory
 #include "bench/common/BenchProbe.h"
 #include "demo/ParallaxApp.h"
 #include "mesh/VertexCacheOrder.h"
@@ -68,6 +70,72 @@ constexpr int kCountedFrames = 1000;
 constexpr uint32_t kFifoSize = 16;
 const char kDialogTitle[] = "Direct3D Settings";
 
+// The loads of CreateDeviceResources, timed one by one through the import
+// table: figures "load_<what>_<file>" in milliseconds.
+using LoadMeshFunction = HRESULT(WINAPI*)(const char*, DWORD, IDirect3DDevice9*, ID3DXBuffer**,
+                                          ID3DXBuffer**, ID3DXBuffer**, DWORD*, ID3DXMesh**);
+using LoadTextureFunction = HRESULT(WINAPI*)(IDirect3DDevice9*, const char*, IDirect3DTexture9**);
+using LoadEffectFunction = HRESULT(WINAPI*)(IDirect3DDevice9*, const char*, const D3DXMACRO*,
+                                            ID3DXInclude*, DWORD, ID3DXEffectPool*, ID3DXEffect**,
+                                            ID3DXBuffer**);
+LoadMeshFunction realLoadMesh = nullptr;
+LoadTextureFunction realLoadTexture = nullptr;
+LoadEffectFunction realLoadEffect = nullptr;
+bool timingLoads = false;
+double loadTotal = 0.0;
+
+void ReportLoad(const char* what, const char* path, double start)
+{
+    const double milliseconds = (BenchSeconds() - start) * 1000.0;
+    loadTotal += milliseconds;
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/')
+            name = p + 1;
+    char figure[MAX_PATH];
+    std::snprintf(figure, sizeof figure, "load_%s_%s", what, name);
+    BenchFigure(figure, milliseconds);
+}
+
+HRESULT WINAPI TimedLoadMesh(const char* path, DWORD options, IDirect3DDevice9* device,
+                             ID3DXBuffer** adjacency, ID3DXBuffer** materials,
+                             ID3DXBuffer** effects, DWORD* count, ID3DXMesh** mesh)
+{
+    const double start = BenchSeconds();
+    const HRESULT hr =
+        realLoadMesh(path, options, device, adjacency, materials, effects, count, mesh);
+    if (timingLoads)
+        ReportLoad("mesh", path, start);
+    return hr;
+}
+
+HRESULT WINAPI TimedLoadTexture(IDirect3DDevice9* device, const char* path,
+                                IDirect3DTexture9** texture)
+{
+    const double start = BenchSeconds();
+    const HRESULT hr = realLoadTexture(device, path, texture);
+    if (timingLoads)
+        ReportLoad("texture", path, start);
+    return hr;
+}
+
+HRESULT WINAPI TimedLoadEffect(IDirect3DDevice9* device, const char* path, const D3DXMACRO* macros,
+                               ID3DXInclude* include, DWORD flags, ID3DXEffectPool* pool,
+                               ID3DXEffect** effect, ID3DXBuffer** errors)
+{
+    const double start = BenchSeconds();
+    const HRESULT hr = realLoadEffect(device, path, macros, include, flags, pool, effect, errors);
+    if (timingLoads)
+        ReportLoad("effect", path, start);
+    return hr;
+}
+
+template <typename F> void TimeImport(const char* name, F& real, F timed)
+{
+    if (void** slot = BenchFindImport(name))
+        real = reinterpret_cast<F>(BenchReplaceImport(slot, reinterpret_cast<void*>(timed)));
+}
+
 class CProbedApp;
 CProbedApp* probed = nullptr;
 Mode mode = Mode::Script;
@@ -116,6 +184,44 @@ void ReportMissRatios(CFileMesh* teapot, IDirect3DDevice9* device)
     }
 }
 
+// Where CreateDeviceResources spends what is not file loading: the mesh
+// optimisation, the face order, the font's atlas. Timed again on the running
+// device, with the files in the cache.
+void ReportCreateParts(CTextureFont* font, CFileMesh* teapot, IDirect3DDevice9* device)
+{
+    double start = BenchSeconds();
+    ID3DXMesh* mesh = nullptr;
+    ID3DXBuffer* adjacency = nullptr;
+    DWORD materials = 0;
+    if (SUCCEEDED(D3DXLoadMeshFromXA("t-pot.x", D3DXMESH_SYSTEMMEM, device, &adjacency, nullptr,
+                                     nullptr, &materials, &mesh)))
+    {
+        BenchFigure("part_teapot_parse", Milliseconds(start, BenchSeconds()));
+        start = BenchSeconds();
+        mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT,
+                              static_cast<DWORD*>(adjacency->GetBufferPointer()), nullptr, nullptr,
+                              nullptr);
+        BenchFigure("part_teapot_compact_and_sort", Milliseconds(start, BenchSeconds()));
+        start = BenchSeconds();
+        ReorderMeshForVertexCache(mesh);
+        BenchFigure("part_teapot_face_order", Milliseconds(start, BenchSeconds()));
+        mesh->Release();
+        adjacency->Release();
+    }
+    start = BenchSeconds();
+    CFileMesh whole("CD3DFile_Mesh");
+    whole.Load(device, "t-pot.x");
+    BenchFigure("part_teapot_whole_load", Milliseconds(start, BenchSeconds()));
+    whole.Unload();
+    if (font && teapot)
+    {
+        font->ReleaseAtlas();
+        start = BenchSeconds();
+        font->BuildAtlas(device);
+        BenchFigure("part_font_atlas", Milliseconds(start, BenchSeconds()));
+    }
+}
+
 class CProbedApp : public CParallaxApp
 {
 public:
@@ -129,20 +235,48 @@ public:
     {
         BenchInstallDeviceHooks(renderDevice, AfterPresent);
         const int64_t start = BenchEpochMicroseconds();
+        const double counterStart = BenchSeconds();
+        timingLoads = !deviceMade;
+        loadTotal = 0.0;
         const HRESULT hr = CParallaxApp::CreateDeviceResources();
         if (!deviceMade)
         {
             deviceMade = start;
             resourcesLoaded = BenchEpochMicroseconds();
+            // The rest: vertex declaration, mesh optimisation, the font's atlas.
+            BenchFigure("load_rest_of_create", (resourcesLoaded - deviceMade) / 1000.0 - loadTotal);
         }
+        timingLoads = false;
+        NoteHook(counterStart);
         return hr;
     }
 
     HRESULT RestoreDeviceResources() override
     {
+        const double start = BenchSeconds();
         const HRESULT hr = CParallaxApp::RestoreDeviceResources();
+        if (managedClone)
+            MoveTeapotToManagedPool();
         if (!resourcesRestored)
             resourcesRestored = BenchEpochMicroseconds();
+        NoteHook(start);
+        restoreEnd = BenchSeconds();
+        return hr;
+    }
+
+    HRESULT InvalidateDeviceResources() override
+    {
+        const double start = BenchSeconds();
+        const HRESULT hr = CParallaxApp::InvalidateDeviceResources();
+        NoteHook(start);
+        return hr;
+    }
+
+    HRESULT DestroyDeviceResources() override
+    {
+        const double start = BenchSeconds();
+        const HRESULT hr = CParallaxApp::DestroyDeviceResources();
+        NoteHook(start);
         return hr;
     }
 
@@ -156,6 +290,22 @@ public:
                 StepThroughFirstFrame();
         }
         return CParallaxApp::UpdateFrame();
+    }
+
+    // The first frame's own drawing, our code and the device calls it makes,
+    // apart from Present and from the work the device queues.
+    HRESULT RenderFrame() override
+    {
+        if (frames > 0)
+            return CParallaxApp::RenderFrame();
+        const double start = BenchSeconds();
+        BenchTimeDrawCalls(true);
+        const HRESULT hr = CParallaxApp::RenderFrame();
+        BenchTimeDrawCalls(false);
+        renderEnd = BenchSeconds();
+        BenchFigure("first_frame_part_render_frame", Milliseconds(start, renderEnd));
+        BenchFigure("first_frame_part_draw_calls", BenchDrawCallSeconds() * 1000.0);
+        return hr;
     }
 
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
@@ -209,14 +359,33 @@ private:
         memoryBeforeFrame = groundDrawn;
     }
 
+    // An experiment, not the program: the tangent clone in the managed pool
+    // instead of system memory, which the platform must copy at every draw.
+    void MoveTeapotToManagedPool()
+    {
+        ID3DXMesh* clone = teapot ? teapot->drawMesh : nullptr;
+        ID3DXMesh* managed = nullptr;
+        if (clone && SUCCEEDED(clone->CloneMesh(D3DXMESH_MANAGED, kTangentVertexDeclaration,
+                                                renderDevice, &managed)))
+        {
+            clone->Release();
+            teapot->drawMesh = managed;
+        }
+    }
+
     void Presented(IDirect3DDevice9* device)
     {
         ++frames;
         if (frames == 1)
         {
             const int64_t presented = BenchEpochMicroseconds();
+            const double presentReturned = BenchSeconds();
+            BenchFigure("first_frame_part_until_present_returned",
+                        Milliseconds(renderEnd, presentReturned));
             BenchFinishDeviceWork(device);
             const int64_t shown = BenchEpochMicroseconds();
+            BenchFigure("first_frame_part_queued_work",
+                        Milliseconds(presentReturned, BenchSeconds()));
             const double memoryAfterFrame = BenchWorkingSetMiB();
             std::printf("clock main %lld\nclock window %lld\nclock device %lld\n"
                         "clock loaded %lld\nclock restored %lld\nclock loop %lld\n"
@@ -241,7 +410,17 @@ private:
         if (measuring)
         {
             BenchFinishDeviceWork(device);
-            BenchFigure(script[stepIndex].figure, Milliseconds(stepStart, BenchSeconds()));
+            const double end = BenchSeconds();
+            BenchFigure(script[stepIndex].figure, Milliseconds(stepStart, end));
+            // Where the step went: our hooks, the platform's reset or
+            // rebuild between them, and the first frame after the restore.
+            char figure[64];
+            std::snprintf(figure, sizeof figure, "%s_part_our_hooks", script[stepIndex].figure);
+            BenchFigure(figure, hookSeconds * 1000.0);
+            std::snprintf(figure, sizeof figure, "%s_part_platform", script[stepIndex].figure);
+            BenchFigure(figure, Milliseconds(stepStart, restoreEnd) - hookSeconds * 1000.0);
+            std::snprintf(figure, sizeof figure, "%s_part_first_frame", script[stepIndex].figure);
+            BenchFigure(figure, Milliseconds(restoreEnd, end));
             measuring = false;
             ++stepIndex;
             ScheduleNext();
@@ -321,6 +500,13 @@ private:
     {
         measuring = true;
         stepStart = BenchSeconds();
+        hookSeconds = 0.0;
+    }
+
+    void NoteHook(double start)
+    {
+        if (measuring)
+            hookSeconds += BenchSeconds() - start;
     }
 
     static void CALLBACK PressOk(HWND, UINT, UINT_PTR timer, DWORD)
@@ -330,6 +516,7 @@ private:
             return;
         KillTimer(nullptr, timer);
         probed->stepStart = BenchSeconds();
+        probed->hookSeconds = 0.0;
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
     }
@@ -373,12 +560,14 @@ private:
                     static_cast<double>(BenchDrawCalls() - drawCallsBefore) / kCountedFrames);
         countingFrames = false;
         ReportMissRatios(teapot, renderDevice);
+        ReportCreateParts(overlayFont, teapot, renderDevice);
         ++stepIndex;
         ScheduleNext();
     }
 
 public:
     const Step* script = kScript;
+    bool managedClone = false;
 
 private:
     int64_t windowMade = 0;
@@ -392,6 +581,9 @@ private:
     int waitFrames = 0;
     bool measuring = false;
     double stepStart = 0.0;
+    double hookSeconds = 0.0;
+    double restoreEnd = 0.0;
+    double renderEnd = 0.0;
     double rateStart = 0.0;
     int rateFrames = 0;
     char lastStats[kStatsLineSize] = "";
@@ -416,8 +608,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    TimeImport("D3DXLoadMeshFromXA", realLoadMesh, TimedLoadMesh);
+    TimeImport("D3DXCreateTextureFromFileA", realLoadTexture, TimedLoadTexture);
+    TimeImport("D3DXCreateEffectFromFileA", realLoadEffect, TimedLoadEffect);
+
     CProbedApp app;
     probed = &app;
+    app.managedClone = argc > 1 && !std::strcmp(argv[argc - 1], "--managed-clone");
     app.script = mode == Mode::Script        ? kScript
                  : mode == Mode::Allocations ? kAllocationScript
                                              : kMemoryScript;

@@ -41,6 +41,10 @@ for i in $(seq "$pairs"); do
     # shellcheck disable=SC2086
     run_one "$work/bare-$i.txt" "$bare" $settings
 done
+experiments=${PARALLAX_BENCH_EXPERIMENTS:-3}
+for i in $(seq "$experiments"); do
+    run_one "$work/managed-$i.txt" "$probe" --managed-clone
+done
 run_one "$work/allocations.txt" "$probe" --allocations
 run_one "$work/memory.txt" "$probe" --memory
 
@@ -57,7 +61,10 @@ function read_run(file, side, i,    line, f, sum, count, k) {
     delete sum; delete count
     while ((getline line < file) > 0) {
         split(line, f, " ")
-        if (f[1] == "figure") { sum[f[2]] += f[3]; count[f[2]]++ }
+        if (f[1] == "figure") {
+            sum[f[2]] += f[3]; count[f[2]]++
+            if (!(f[2] in seen)) { seen[f[2]] = 1; order[++norder] = f[2] }
+        }
         if (f[1] == "clock") clock[side, i, f[2]] = f[3]
     }
     close(file)
@@ -94,6 +101,9 @@ BEGIN {
         read_run(work "/bare-" i ".txt", "bare", i)
     }
     read_run(work "/allocations.txt", "alloc", 1)
+    experiments = ENVIRON["PARALLAX_BENCH_EXPERIMENTS"]
+    if (experiments == "") experiments = 3
+    for (i = 1; i <= experiments; i++) read_run(work "/managed-" i ".txt", "managed", i)
     read_run(work "/memory.txt", "memory", 1)
 
     line("## demo against the bare program (median of " pairs " pairs of fresh processes)")
@@ -115,7 +125,7 @@ BEGIN {
     single_line("heap allocations of our code per frame", sprintf("%.3f (1000 steady frames)", a),
         "0", a == 0 ? "met" : "not met")
     dc = value["alloc", 1, "draw_calls_per_frame"]
-    single_line("draw calls per frame", sprintf("%.2f", dc), "<= 7 (ground 1, teapot 3, overlay 3)",
+    single_line("draw calls per frame", sprintf("%.2f", dc), "<= 7 (keep: what the scene draws)",
         dc <= 7 ? "met" : "not met")
     acmr = value["alloc", 1, "acmr_loaded"]
     single_line("teapot ACMR, 16-entry FIFO, as loaded",
@@ -133,6 +143,50 @@ BEGIN {
             median(dv, pairs) - median(bv, pairs)))
     }
 
+    # The parts of CreateDeviceResources, demo only, in the order they ran.
+    split("", parts)
+    nparts = 0
+    for (j = 1; j <= norder; j++) if (order[j] ~ /^load_/) parts[++nparts] = order[j]
+    for (j = 1; j <= nparts; j++) {
+        delete dv
+        for (i = 1; i <= pairs; i++) dv[i] = value["demo", i, parts[j]]
+        label = parts[j]; sub(/^load_/, "", label); gsub(/_/, " ", label)
+        line(sprintf("%-44s | %8.1f |          |", "  CreateDeviceResources: " label, median(dv, pairs)))
+    }
+
+    split("first_frame_part_render_frame:RenderFrame (our code and its device calls)|first_frame_part_until_present_returned:statistics and Present|first_frame_part_queued_work:the work Present left queued", ff, "|")
+    for (j = 1; j in ff; j++) {
+        split(ff[j], p, ":")
+        delete dv
+        for (i = 1; i <= pairs; i++) dv[i] = value["demo", i, p[1]]
+        line(sprintf("%-44s | %8.1f |          |", "  first frame: " p[2], median(dv, pairs)))
+    }
+
+    delete dv; delete bv; delete cv; delete ev
+    for (i = 1; i <= experiments; i++) {
+        dv[i] = value["managed", i, "frames_per_second"]
+        bv[i] = value["managed", i, "first_frame_part_render_frame"]
+        cv[i] = value["managed", i, "launch"]
+    }
+    for (i = 1; i <= pairs; i++) ev[i] = value["demo", i, "frames_per_second"]
+    line(sprintf("%-44s | %.1f fps (program %.1f); first RenderFrame %.1f ms; launch %.1f ms (%d runs)",
+        "  experiment: teapot clone in the managed pool", median(dv, experiments), median(ev, pairs),
+        median(bv, experiments), median(cv, experiments), experiments))
+
+    line("## resets and rebuilds, ms, demo (median): our hooks | the platform between them | first frame after")
+    split("resize|fullscreen|windowed|dialog_ok", steps, "|")
+    for (j = 1; j in steps; j++) {
+        delete dv; delete bv; delete cv; delete ev
+        for (i = 1; i <= pairs; i++) {
+            dv[i] = value["demo", i, steps[j] "_part_our_hooks"]
+            bv[i] = value["demo", i, steps[j] "_part_platform"]
+            cv[i] = value["demo", i, steps[j] "_part_first_frame"]
+            ev[i] = value["bare", i, steps[j]]
+        }
+        line(sprintf("%-44s | %8.1f | %8.1f | %8.1f | bare, whole step %8.1f", steps[j], median(dv, pairs),
+            median(bv, pairs), median(cv, pairs), median(ev, pairs)))
+    }
+
     line("## resident memory, MiB")
     delete dv; delete bv
     for (i = 1; i <= pairs; i++) { dv[i] = value["demo", i, "memory_first_frame"]; bv[i] = value["bare", i, "memory_first_frame"] }
@@ -142,4 +196,11 @@ BEGIN {
     line(sprintf("%-44s | %.1f", "first frame, part: textures to the renderer", value["memory", 1, "memory_textures_to_renderer"]))
     line(sprintf("%-44s | %.1f", "first frame, part: first fixed-function draw", value["memory", 1, "memory_first_fixed_function_draw"]))
     line(sprintf("%-44s | %.1f", "first frame, part: effect, overlay, present", value["memory", 1, "memory_first_frame_rest"]))
+    line("what it is: the platform translates each pipeline the frame draws (fixed-function ground, the")
+    line("pass of the effect, the fixed-function overlay) into GLSL, and the renderer (llvmpipe) compiles each")
+    line("into machine code with LLVM at its first draw; the first draw brings the working memory of LLVM")
+    line("and of the renderer, the later programs the rest. It does not depend on the thread count of the renderer")
+    line("(LP_NUM_THREADS 1 or 4: the same). Ours is the copy of the textures in the renderer (above) and the")
+    line("media in system memory (before the first frame, demo minus bare). The bare program draws")
+    line("nothing but Clear, so it compiles no program.")
 }' </dev/null

@@ -13,7 +13,7 @@
 
 namespace
 {
-const char kDecalOfMaterial[][16] = {"brick-red.bmp", "brick-slate.bmp", "brick-sand.bmp"};
+const char kDecalOfMaterial[][16] = {"brick-red.dds", "brick-slate.dds", "brick-sand.dds"};
 
 // Works in the run folder, as the program does.
 class MediaFiles : public ::testing::Test
