@@ -394,7 +394,20 @@ LookFigures CLookScene::Compare(const std::vector<unsigned>& reference,
         int error = PixelError(reference[k], pass[k]);
         sum += error;
         ++count;
-        torn += error > PixelError(reference[k], bump[k]) + kTearMargin;
+        // An edge one pixel off is not a tear: the pass's colour must be
+        // missing from the reference's whole neighbourhood.
+        const int n = static_cast<int>(size);
+        const int x = static_cast<int>(k % size);
+        const int y = static_cast<int>(k / size);
+        int nearest = error;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+            {
+                int px = std::min(n - 1, std::max(0, x + dx));
+                int py = std::min(n - 1, std::max(0, y + dy));
+                nearest = std::min(nearest, PixelError(reference[py * n + px], pass[k]));
+            }
+        torn += nearest > PixelError(reference[k], bump[k]) + kTearMargin;
     }
     if (!count)
         return {-1.0, 100.0};

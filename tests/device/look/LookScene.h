@@ -48,8 +48,9 @@ struct LookFigures
     double tearPercent; // share of pixels far worse than the bump pass
 };
 
-// Pixels the bump pass gets wrong by at most this much and the pass by this
-// much more count as torn: a joint doubled or a face smeared, not a blur.
+// A pixel is torn when its colour is this much further from every reference
+// pixel around it than the bump pass's colour is from the reference: a joint
+// doubled or a face smeared, not a blur and not an edge a pixel off.
 const int kTearMargin = 48;
 
 class CLookScene
