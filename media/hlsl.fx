@@ -71,6 +71,8 @@
 //       sideways as deep.
 //   kShadowSteps 8, kShadowSoftness 4: samples of the light ray and how
 //       sharply height above it darkens; kMinLightZ 0.2 bounds its length.
+//   kSecantGuard 1e-5: keeps the occlusion pass's secants finite where both
+//       ends of a bracket lie on the relief.
 
 float4x4 mWVP;
 float4 vLightDir = {-0.577, -0.577, -0.577, -0.7};
@@ -323,6 +325,168 @@ technique TShader
             dp3_sat r5.y, r4, r7
             pow r5.z, r5.y, c4.y
             mul_sat r5.w, r2.z, c3.w        // 0 where the light is behind the surface
+            mul r5.xz, r5, r5.w
+            add r5.x, r5.x, -c3.x
+            mad r5.x, r5.x, -c1.w, c3.x     // (1 + w) + (-w) * N.L
+            mul r3, r3, c0
+            mul r3.xyz, r3, r5.x
+            mad r3.xyz, r5.z, c4.x, r3
+            mov oC0, r3
+        };
+    }
+}
+
+// Parallax occlusion mapping, for devices with ps_3_0 and vs_3_0: the ray of
+// the parallax pass (bounded only by kMinViewZ) is searched in kMinSteps
+// (head-on) to kMaxSteps (grazing) equal steps for the first one below the
+// relief, a secant step refines the crossing and a second secant gives the
+// coordinates; the relief then casts a soft shadow: kShadowSteps samples up
+// the light ray from there, each height above the ray darkening the diffuse
+// and specular terms, the nearer ones more. Sampling inside the loops takes
+// the gradients of the interpolated coordinates, so the mip level follows
+// the surface and not the offset's jumps. The lighting is that of TShader.
+technique TOcclusion
+{
+    pass Occlusion
+    {
+        ZEnable = TRUE;
+        ZWriteEnable = TRUE;
+        AlphaBlendEnable = FALSE;
+        CullMode = CCW;
+
+        VertexShaderConstant4[0] = <mWVP>;
+        VertexShaderConstant1[4] = <vLightDir>;
+        VertexShaderConstant1[5] = <vEyePos>;
+        PixelShaderConstant1[0] = <vColor>;
+        PixelShaderConstant1[1] = <vLightDir>;
+        PixelShaderConstant1[2] = <fParallaxScale>;
+        Sampler[0] = <DecaleSampler>;
+        Sampler[1] = <NormalSampler>;
+        Sampler[2] = <HeightSampler>;
+
+        VertexShader = asm
+        {
+            vs_3_0
+            dcl_position v0
+            dcl_normal v1
+            dcl_tangent v2
+            dcl_texcoord v3
+            dcl_position o0
+            dcl_texcoord0 o1.xy
+            dcl_texcoord1 o2.xyz
+            dcl_texcoord2 o3.xyz
+            m4x4 o0, v0, c0                 // c0..c3: mWVP
+            mov o1.xy, v3
+            // r0: binormal = normal x tangent
+            mul r0.xyz, v1.zxyw, v2.yzxw
+            mad r0.xyz, v1.yzxw, v2.zxyw, -r0
+            // o2: towards the light (-vLightDir), in tangent space
+            dp3 o2.x, v2, -c4
+            dp3 o2.y, r0, -c4
+            dp3 o2.z, v1, -c4
+            // o3: towards the eye (vEyePos - position), in tangent space
+            add r1.xyz, c5, -v0
+            dp3 o3.x, v2, r1
+            dp3 o3.y, r0, r1
+            dp3 o3.z, v1, r1
+        };
+
+        PixelShader = asm
+        {
+            ps_3_0
+            // c0 vColor, c1 vLightDir, c2.x fParallaxScale
+            def c3, 1.0, 2.0, -1.0, 4.0             // one, two, minus one, kBehindFade
+            def c4, 0.6, 24.0, 0.1, 0.0             // kSpecular, kShininess, kMinViewZ
+            def c5, 48.0, -1.0, 0.0, 0.0            // fade slope, offset on 1 / distance
+            def c6, 8.0, 32.0, 0.2, 4.0             // kMinSteps, kMaxSteps, kMinLightZ, kShadowSoftness
+            def c7, 0.125, 0.001953125, 0.00001, 0.0 // 1 / kShadowSteps, kTopGuard, kSecantGuard
+            defi i0, 33, 0, 1, 0                    // kMaxSteps + 1 samples at most
+            defi i1, 8, 0, 1, 0                     // kShadowSteps
+            dcl_texcoord0 v0.xy
+            dcl_texcoord1 v1.xyz
+            dcl_texcoord2 v2.xyz
+            dcl_2d s0
+            dcl_2d s1
+            dcl_2d s2
+            dsx r10.xy, v0                  // the coordinates' gradients
+            dsy r11.xy, v0
+            dp3 r0.w, v2, v2
+            rsq r0.w, r0.w                  // 1 / eye distance
+            mul r0.xyz, v2, r0.w            // V
+            mad_sat r1.w, r0.w, c5.x, c5.y  // distance fade
+            max r2.w, r0.z, c4.z
+            rcp r2.w, r2.w
+            mul r2.w, r2.w, r1.w
+            mul r2.w, r2.w, c2.x
+            mul r1.xy, r0, r2.w             // P: the offset from the top to the bottom
+            lrp r2.x, r0.z, c6.x, c6.y      // steps: kMinSteps head-on to kMaxSteps grazing
+            rcp r2.y, r2.x                  // depth of one step
+            mul r3.xy, r1, r2.y             // offset of one step
+            // r4: (u, v, ray height, gap) now, r5: the same one step before;
+            // gap = ray height - relief height, > 0 above the relief
+            mov r4.xy, v0
+            mov r4.zw, c3.x
+            mov r5, r4
+            mov r5.w, c7.y
+            rep i0
+                texldd r6, r4, s2, r10, r11
+                add r4.w, r4.z, -r6.x
+                break_le r4.w, c4.w
+                mov r5, r4
+                add r4.xy, r4, -r3
+                add r4.z, r4.z, -r2.y
+            endrep
+            // a secant step between the last step above and the first below
+            add r7.x, r5.w, -r4.w
+            add r7.x, r7.x, c7.z
+            rcp r7.x, r7.x
+            mul r7.x, r7.x, r5.w
+            lrp r8, r7.x, r4, r5
+            texldd r6, r8, s2, r10, r11
+            add r8.w, r8.z, -r6.x
+            cmp r9, r8.w, r8, r5            // the bracket's end above
+            cmp r4, r8.w, r4, r8            // and below
+            // the final secant gives the point to shade
+            add r7.x, r9.w, -r4.w
+            add r7.x, r7.x, c7.z
+            rcp r7.x, r7.x
+            mul r7.x, r7.x, r9.w
+            lrp r8, r7.x, r4, r9
+            // soft shadow: up the light ray from the point to the top surface
+            nrm r12.xyz, v1                 // L
+            max r13.w, r12.z, c6.z
+            rcp r13.w, r13.w
+            mul r13.w, r13.w, c2.x
+            add r14.w, c3.x, -r8.z          // depth of the point below the top
+            mul r13.w, r13.w, r14.w
+            mul r13.xy, r12, r13.w
+            mul r13.xy, r13, c7.x           // offset of one step towards the light
+            mul r14.w, r14.w, c7.x          // rise of one step
+            mov r15.xyz, r8
+            mov r16.x, c4.w                 // the deepest occlusion so far
+            mov r16.y, c3.x                 // weight of the step: nearer occluders count more
+            rep i1
+                add r15.xy, r15, r13
+                add r15.z, r15.z, r14.w
+                add r16.y, r16.y, -c7.x
+                texldd r17, r15, s2, r10, r11
+                add r17.y, r17.x, -r15.z    // relief above the light ray
+                mul r17.y, r17.y, r16.y
+                max r16.x, r16.x, r17.y
+            endrep
+            mad_sat r16.x, r16.x, -c6.w, c3.x   // 1 in the light, towards 0 in shadow
+            // lighting
+            texldd r2, r8, s1, r10, r11
+            texldd r3, r8, s0, r10, r11
+            mad r4.xyz, r2, c3.y, c3.z      // N from the normal map, unit but for filtering
+            mov r2.xyz, r12                 // L
+            dp3_sat r5.x, r4, r2            // N.L
+            add r6.xyz, r2, r0
+            nrm r7.xyz, r6                  // H
+            dp3_sat r5.y, r4, r7
+            pow r5.z, r5.y, c4.y
+            mul_sat r5.w, r2.z, c3.w        // 0 where the light is behind the surface
+            mul r5.w, r5.w, r16.x           // and in the relief's shadow
             mul r5.xz, r5, r5.w
             add r5.x, r5.x, -c3.x
             mad r5.x, r5.x, -c1.w, c3.x     // (1 + w) + (-w) * N.L
