@@ -69,7 +69,7 @@
 //       head-on and grazing; kMaxSteps is also the loop's bound.
 //   kMinViewZ 0.1: the occlusion pass's ray at most 10 times as long
 //       sideways as deep.
-//   kShadowSteps 8, kShadowSoftness 4: samples of the light ray and how
+//   kShadowSteps 8, kShadowSoftness 16: samples of the light ray and how
 //       sharply height above it darkens; kMinLightZ 0.2 bounds its length.
 //   kSecantGuard 1e-5: keeps the occlusion pass's secants finite where both
 //       ends of a bracket lie on the relief.
@@ -398,7 +398,7 @@ technique TOcclusion
             def c3, 1.0, 2.0, -1.0, 4.0             // one, two, minus one, kBehindFade
             def c4, 0.6, 24.0, 0.1, 0.0             // kSpecular, kShininess, kMinViewZ
             def c5, 48.0, -1.0, 0.0, 0.0            // fade slope, offset on 1 / distance
-            def c6, 8.0, 32.0, 0.2, 4.0             // kMinSteps, kMaxSteps, kMinLightZ, kShadowSoftness
+            def c6, 8.0, 32.0, 0.2, 16.0             // kMinSteps, kMaxSteps, kMinLightZ, kShadowSoftness
             def c7, 0.125, 0.001953125, 0.00001, 0.0 // 1 / kShadowSteps, kTopGuard, kSecantGuard
             defi i0, 33, 0, 1, 0                    // kMaxSteps + 1 samples at most
             defi i1, 8, 0, 1, 0                     // kShadowSteps
