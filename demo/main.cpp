@@ -17,6 +17,7 @@
 
 #include "demo/ClearColor.h"
 #include "demo/EffectLoading.h"
+#include "demo/OcclusionPass.h"
 #include "demo/TraceError.h"
 #include "mesh/Tangents.h"
 #include "util/MediaSearch.h"
@@ -194,6 +195,7 @@ HRESULT CParallaxApp::CreateDeviceResources()
             OutputDebugStringA("\n");
             ShowDemoMessageBox(report, "ERROR", MB_OK);
         }
+        occlusionHandle = FindOcclusionTechnique(renderDevice, effect);
     }
 
     if (overlayFont)
@@ -227,6 +229,9 @@ HRESULT CParallaxApp::RestoreDeviceResources()
     renderDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
     renderDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
     renderDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    // The ground's texture has a full mip chain; without a mip filter only
+    // its largest level is read and the ground shimmers as the view turns.
+    renderDevice->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
     renderDevice->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
     renderDevice->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
 
@@ -261,6 +266,7 @@ HRESULT CParallaxApp::DestroyDeviceResources()
 {
     mediaCache.KeepLoaded();
     ReleaseAndNull(effect);
+    occlusionHandle = nullptr;
     ReleaseAndNull(tangentDeclaration);
     ReleaseAndNull(normalTexture);
     ReleaseAndNull(heightTexture);
@@ -306,6 +312,11 @@ HRESULT CParallaxApp::UpdateFrame()
         if (shaderIndex >= kPassCount)
             shaderIndex = 0;
     }
+    // O is read like Space, once per press; it switches only where the
+    // device runs the occlusion pass.
+    if (running && (keyStateQuery(kOcclusionKey) & kDownAndPressed) == kDownAndPressed &&
+        occlusionHandle)
+        occlusionOn = !occlusionOn;
 
     yaw += Step(keys.left, keys.right, frameDelta);
     pitch += Step(keys.up, keys.down, frameDelta);
@@ -355,9 +366,10 @@ HRESULT CParallaxApp::RenderFrame()
     {
         // Values set inside a pass reach the shaders only through
         // CommitChanges, so every subset commits its own colour and decal.
-        effect->SetTechnique(techniqueHandle);
+        const bool occlusion = occlusionOn && occlusionHandle;
+        effect->SetTechnique(occlusion ? occlusionHandle : techniqueHandle);
         effect->Begin(nullptr, 0);
-        effect->BeginPass(static_cast<UINT>(shaderIndex));
+        effect->BeginPass(occlusion ? 0 : static_cast<UINT>(shaderIndex));
 
         renderDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
         renderDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
@@ -421,7 +433,9 @@ HRESULT CParallaxApp::DrawOverlay()
     float y = static_cast<float>(backBufferInfo.Height);
     char szMsg[kTextSize];
 
-    const char* technique = kTechniqueNames[shaderIndex == 1 ? 1 : 0];
+    const char* technique = occlusionOn && occlusionHandle
+                                ? kOcclusionPassName
+                                : kTechniqueNames[shaderIndex == 1 ? 1 : 0];
     if (effect)
         std::snprintf(szMsg, kTextSize, "SHADER %s", technique);
     else

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -16,6 +17,16 @@ struct TangentVertex
     D3DXVECTOR3 tangent;
     D3DXVECTOR2 texCoord;
 };
+
+// The reference grid: the tangent layout in stream 0, and in stream 1 the
+// share of the light that reaches each vertex past the relief.
+const D3DVERTEXELEMENT9 kReferenceVertex[] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+    {0, 24, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
+    {0, 36, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    {1, 0, D3DDECLTYPE_FLOAT1, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
+    D3DDECL_END()};
 
 const D3DVERTEXELEMENT9 kTangentVertex[] = {
     {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
@@ -47,6 +58,82 @@ const float kLightWeight = -0.7f;                    // the program's vLightDir.
 const int kCoverageMargin = 2;                       // pixels kept clear of the tile's edges
 
 const char kDecalFile[] = "brick-red.bmp";
+
+// The light's path to a grid vertex is tested in steps of this many texels.
+const float kShadowStepTexels = 0.5f;
+
+// The reference's shaders: the geometry as it is, the effect's lighting
+// written anew (decal * vColor * ((1 + w) + (-w) * N.L) + 0.6 * (N.H)^24,
+// fading out over L.z < 1/4), and the vertex's lit share on the diffuse and
+// specular terms. The tile's frame is fixed (T = +x, B = -y, N = -z), so
+// tangent space is a swizzle of object space.
+// c0..c3: world * view * projection, columns; c4: towards the light, tangent
+// space; c5: the eye, object space.
+const char kReferenceVertexShader[] = R"(
+    vs_3_0
+    dcl_position v0
+    dcl_texcoord0 v3
+    dcl_texcoord1 v4
+    dcl_position o0
+    dcl_texcoord0 o1.xy
+    dcl_texcoord1 o2.x
+    dcl_texcoord2 o3.xyz
+    dp4 o0.x, v0, c0
+    dp4 o0.y, v0, c1
+    dp4 o0.z, v0, c2
+    dp4 o0.w, v0, c3
+    mov o1.xy, v3
+    mov o2.x, v4.x
+    add r0.xyz, c5, -v0
+    mov o3.x, r0.x
+    mov o3.y, -r0.y
+    mov o3.z, -r0.z
+)";
+
+// c0: vColor; c1: towards the light (tangent space), w the ambient weight w.
+const char kReferencePixelShader[] = R"(
+    ps_3_0
+    def c3, 1.0, 2.0, -1.0, 4.0
+    def c4, 0.6, 24.0, 0.0, 0.0
+    dcl_texcoord0 v0.xy
+    dcl_texcoord1 v1.x
+    dcl_texcoord2 v2.xyz
+    dcl_2d s0
+    dcl_2d s1
+    nrm r0.xyz, v2
+    texld r2, v0, s1
+    texld r3, v0, s0
+    mad r4.xyz, r2, c3.y, c3.z
+    mov r2.xyz, c1
+    dp3_sat r5.x, r4, r2
+    add r6.xyz, r2, r0
+    nrm r7.xyz, r6
+    dp3_sat r5.y, r4, r7
+    pow r5.z, r5.y, c4.y
+    mul_sat r5.w, r2.z, c3.w
+    mul r5.w, r5.w, v1.x
+    mul r5.xz, r5, r5.w
+    add r5.x, r5.x, -c3.x
+    mad r5.x, r5.x, -c1.w, c3.x
+    mul r3, r3, c0
+    mul r3.xyz, r3, r5.x
+    mad r3.xyz, r5.z, c4.x, r3
+    mov oC0, r3
+)";
+
+HRESULT AssembleShader(const char* text, ID3DXBuffer** code)
+{
+    ID3DXBuffer* errors = nullptr;
+    HRESULT hr = D3DXAssembleShader(text, static_cast<UINT>(std::strlen(text)), nullptr, nullptr, 0,
+                                    code, &errors);
+    if (errors)
+    {
+        std::fprintf(stderr, "reference shader: %s\n",
+                     static_cast<const char*>(errors->GetBufferPointer()));
+        errors->Release();
+    }
+    return hr;
+}
 
 int PixelError(unsigned a, unsigned b)
 {
@@ -90,9 +177,8 @@ const float kLookAngles[] = {0.0f, 15.0f, 30.0f, 45.0f, 60.0f, 75.0f};
 const int kLookAngleCount = sizeof kLookAngles / sizeof kLookAngles[0];
 
 // From above and a little aside, and low from the other side.
-const D3DXVECTOR3 kLookLights[] = {D3DXVECTOR3(-0.35f, 0.45f, -1.0f),
-                                   D3DXVECTOR3(0.75f, -0.45f, -0.6f)};
-const int kLookLightCount = sizeof kLookLights / sizeof kLookLights[0];
+const D3DXVECTOR3 kLookLights[kLookLightCount] = {D3DXVECTOR3(-0.35f, 0.45f, -1.0f),
+                                                  D3DXVECTOR3(0.75f, -0.45f, -0.6f)};
 
 const char* LookPassName(LookPass pass)
 {
@@ -112,7 +198,7 @@ const char* LookPassName(LookPass pass)
 LookView MakeLookView(float angleDegrees, int light)
 {
     // Off both texture axes, so that the offset runs along u and v at once.
-    return {angleDegrees, 30.0f, kLookLights[light]};
+    return {angleDegrees, 30.0f, kLookLights[light], light};
 }
 
 void LookArtefactPath(char (&path)[MAX_PATH], const char* artefactsFolder, const char* name)
@@ -157,14 +243,34 @@ HRESULT CLookScene::Open(const char* runFolder, UINT imageSize)
     if (SUCCEEDED(hr))
         hr = device->CreateVertexDeclaration(kTangentVertex, &declaration);
     if (SUCCEEDED(hr))
+        hr = device->CreateVertexDeclaration(kReferenceVertex, &referenceDeclaration);
+    ID3DXBuffer* code = nullptr;
+    if (SUCCEEDED(hr))
+        hr = AssembleShader(kReferenceVertexShader, &code);
+    if (SUCCEEDED(hr))
+        hr = device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()),
+                                        &referenceVertexShader);
+    ReleaseAndNull(code);
+    if (SUCCEEDED(hr))
+        hr = AssembleShader(kReferencePixelShader, &code);
+    if (SUCCEEDED(hr))
+        hr = device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()),
+                                       &referencePixelShader);
+    ReleaseAndNull(code);
+    if (SUCCEEDED(hr))
         hr = BuildGeometry();
     return hr;
 }
 
 void CLookScene::Close()
 {
+    for (IDirect3DVertexBuffer9*& lit : gridLit)
+        ReleaseAndNull(lit);
     ReleaseAndNull(gridIndices);
     ReleaseAndNull(gridVertices);
+    ReleaseAndNull(referencePixelShader);
+    ReleaseAndNull(referenceVertexShader);
+    ReleaseAndNull(referenceDeclaration);
     ReleaseAndNull(declaration);
     ReleaseAndNull(decalTexture);
     ReleaseAndNull(normalTexture);
@@ -287,7 +393,57 @@ HRESULT CLookScene::BuildGeometry()
             *index++ = c;
         }
     gridIndices->Unlock();
-    return S_OK;
+
+    for (int light = 0; light < kLookLightCount && SUCCEEDED(hr); ++light)
+    {
+        hr = device->CreateVertexBuffer(gridVertexCount * sizeof(float), D3DUSAGE_WRITEONLY, 0,
+                                        D3DPOOL_MANAGED, &gridLit[light], nullptr);
+        if (SUCCEEDED(hr))
+            hr = gridLit[light]->Lock(0, 0, &data, 0);
+        if (FAILED(hr))
+            break;
+        D3DXVECTOR3 towards;
+        D3DXVec3Normalize(&towards, &kLookLights[light]);
+        float* lit = static_cast<float*>(data);
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i)
+            {
+                float x = -kTileHalf + 2.0f * kTileHalf * i / cells;
+                float y = kTileHalf - 2.0f * kTileHalf * j / cells;
+                *lit++ = LitShare(TexCoordAt(x, y), towards);
+            }
+        gridLit[light]->Unlock();
+    }
+    return hr;
+}
+
+// 1 where the light reaches the relief's surface at uv, 0 where the relief
+// stands in its way: the light ray is followed in texture space (tangent
+// space x = u, y = -v, z = out of the surface, as the tile's frame has it)
+// until it rises above the top surface.
+float CLookScene::LitShare(const D3DXVECTOR2& uv, const D3DXVECTOR3& towardsLight) const
+{
+    // Tangent space of the tile: T = +x, B = -y, N = -z.
+    const float lx = towardsLight.x;
+    const float ly = -towardsLight.y;
+    const float lz = -towardsLight.z;
+    if (lz <= 0)
+        return 0;
+    const float start = HeightAt(uv.x, uv.y);
+    // Height units per texture unit of travel along the light's direction.
+    const float along = std::sqrt(lx * lx + ly * ly);
+    if (along < 1e-6f)
+        return 1;
+    const float rise = lz / along / reliefDepth;
+    const float step = kShadowStepTexels / heightWidth;
+    for (float travelled = step; start + rise * travelled < 1.0f; travelled += step)
+    {
+        float u = uv.x + lx / along * travelled;
+        float v = uv.y + ly / along * travelled;
+        if (HeightAt(u, v) > start + rise * travelled)
+            return 0;
+    }
+    return 1;
 }
 
 HRESULT CLookScene::Render(LookPass pass, const LookView& view, std::vector<unsigned>& pixels)
@@ -330,11 +486,25 @@ HRESULT CLookScene::Render(LookPass pass, const LookView& view, std::vector<unsi
     device->SetVertexDeclaration(declaration);
     if (pass == LookPass::Reference)
     {
+        // The effect's pass has set the samplers, cull mode and depth test;
+        // the reference replaces only the shaders and their constants.
+        D3DXMATRIX columns;
+        D3DXMatrixTranspose(&columns, &wvp);
+        const D3DXVECTOR4 lightTangent(light.x, -light.y, -light.z, kLightWeight);
+        device->SetVertexShader(referenceVertexShader);
+        device->SetPixelShader(referencePixelShader);
+        device->SetVertexShaderConstantF(0, columns, 4);
+        device->SetVertexShaderConstantF(5, eyePosition, 1);
+        device->SetPixelShaderConstantF(0, kColor, 1);
+        device->SetPixelShaderConstantF(1, lightTangent, 1);
+        device->SetVertexDeclaration(referenceDeclaration);
         device->SetStreamSource(0, gridVertices, 0, sizeof(TangentVertex));
+        device->SetStreamSource(1, gridLit[view.light], 0, sizeof(float));
         device->SetIndices(gridIndices);
         hr = device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, gridVertexCount, 0,
                                           gridTriangleCount);
         device->SetStreamSource(0, nullptr, 0, 0);
+        device->SetStreamSource(1, nullptr, 0, 0);
         device->SetIndices(nullptr);
     }
     else
@@ -394,7 +564,20 @@ LookFigures CLookScene::Compare(const std::vector<unsigned>& reference,
         int error = PixelError(reference[k], pass[k]);
         sum += error;
         ++count;
-        torn += error > PixelError(reference[k], bump[k]) + kTearMargin;
+        // An edge one pixel off is not a tear: the pass's colour must be
+        // missing from the reference's whole neighbourhood.
+        const int n = static_cast<int>(size);
+        const int x = static_cast<int>(k % size);
+        const int y = static_cast<int>(k / size);
+        int nearest = error;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+            {
+                int px = std::min(n - 1, std::max(0, x + dx));
+                int py = std::min(n - 1, std::max(0, y + dy));
+                nearest = std::min(nearest, PixelError(reference[py * n + px], pass[k]));
+            }
+        torn += nearest > PixelError(reference[k], bump[k]) + kTearMargin;
     }
     if (!count)
         return {-1.0, 100.0};

@@ -1,9 +1,10 @@
 // The look of the relief, measured against its true geometry: a tile of the
 // generated brickwork drawn by the passes of the program's compiled effect,
 // and the same tile as a dense grid displaced by the height map at the
-// effect's own depth, shaded by the bump pass (per pixel, the same maps and
-// lighting, the view vector of the real surface point). The difference of a
-// pass's picture from that reference is what the pass gets wrong.
+// effect's own depth, shaded per pixel by shaders of its own with the
+// effect's maps and lighting, the view vector of the real surface point and
+// the shadow the relief really casts. The difference of a pass's picture
+// from that reference is what the pass gets wrong.
 //
 // The tile lies in z = 0 facing -z (tangent +x, binormal -y, as the teapot's
 // frame); the relief sinks into +z. Used by the device tests and by the
@@ -31,14 +32,15 @@ struct LookView
     float angleDegrees;   // between the view and the tile's normal
     float azimuthDegrees; // of the view about the normal, from +u
     D3DXVECTOR3 towardsLight;
+    int light; // index into kLookLights
 };
 
 // The view angles the figures are given for, and the two lights every angle
 // is measured under.
 extern const float kLookAngles[];
 extern const int kLookAngleCount;
-extern const D3DXVECTOR3 kLookLights[];
-extern const int kLookLightCount;
+const int kLookLightCount = 2;
+extern const D3DXVECTOR3 kLookLights[kLookLightCount];
 LookView MakeLookView(float angleDegrees, int light);
 
 // One pass against the reference over the pixels both cover.
@@ -48,8 +50,9 @@ struct LookFigures
     double tearPercent; // share of pixels far worse than the bump pass
 };
 
-// Pixels the bump pass gets wrong by at most this much and the pass by this
-// much more count as torn: a joint doubled or a face smeared, not a blur.
+// A pixel is torn when its colour is this much further from every reference
+// pixel around it than the bump pass's colour is from the reference: a joint
+// doubled or a face smeared, not a blur and not an edge a pixel off.
 const int kTearMargin = 48;
 
 class CLookScene
@@ -87,6 +90,7 @@ public:
 private:
     HRESULT LoadHeights(const char* path);
     float HeightAt(float u, float v) const;
+    float LitShare(const D3DXVECTOR2& uv, const D3DXVECTOR3& towardsLight) const;
     HRESULT BuildGeometry();
     std::vector<bool> Covered(const std::vector<unsigned>& pixels) const;
 
@@ -99,6 +103,10 @@ private:
     IDirect3DTexture9* normalTexture = nullptr;
     IDirect3DTexture9* decalTexture = nullptr;
     IDirect3DVertexDeclaration9* declaration = nullptr;
+    IDirect3DVertexDeclaration9* referenceDeclaration = nullptr;
+    IDirect3DVertexShader9* referenceVertexShader = nullptr;
+    IDirect3DPixelShader9* referencePixelShader = nullptr;
+    IDirect3DVertexBuffer9* gridLit[kLookLightCount] = {};
     IDirect3DVertexBuffer9* gridVertices = nullptr;
     IDirect3DIndexBuffer9* gridIndices = nullptr;
     UINT gridVertexCount = 0;

@@ -13,8 +13,9 @@
 namespace
 {
 const char kArtefacts[] = PARALLAX_ARTEFACTS_DIR "/look";
-// Looking straight on, the offset vanishes but for the field of view's few
-// degrees: the passes agree to within this many levels.
+// Looking straight on, the offset all but vanishes (the field of view spans
+// a few degrees): parallax mapping is no worse than bump mapping, to within
+// this many levels.
 const double kHeadOnNoise = 0.5;
 const double kTearLimitPercent = 1.0;
 
@@ -41,7 +42,7 @@ TEST_P(LookAngle, ParallaxBeatsBumpAndNeverTears)
     ASSERT_GE(figures.parallax.error, 0) << "the tile covers the picture";
     if (angle < 15)
     {
-        EXPECT_NEAR(figures.parallax.error, figures.bump.error, kHeadOnNoise);
+        EXPECT_LE(figures.parallax.error, figures.bump.error + kHeadOnNoise);
     }
     if (angle >= 30)
     {

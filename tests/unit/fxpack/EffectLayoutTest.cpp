@@ -183,9 +183,10 @@ TEST(EffectLayout, DemoEffectIsWellFormed)
         << error.line << ": " << error.text;
     CPackerLayout checker;
     EXPECT_EQ(checker.Check(compiled), "");
-    EXPECT_EQ(checker.techniqueNames, std::vector<std::string>{"TShader"});
-    ASSERT_EQ(checker.passStateCounts.size(), 1u);
+    EXPECT_EQ(checker.techniqueNames, (std::vector<std::string>{"TShader", "TOcclusion"}));
+    ASSERT_EQ(checker.passStateCounts.size(), 2u);
     EXPECT_EQ(checker.passStateCounts[0].size(), 2u);
+    EXPECT_EQ(checker.passStateCounts[1].size(), 1u);
 }
 
 TEST(EffectLayout, EveryFeatureOfTheSubsetGivesAWellFormedFile)

@@ -74,7 +74,7 @@ TEST(FxParser, ReadsTheDemoEffect)
         EXPECT_TRUE(found);
     }
 
-    ASSERT_EQ(effect.techniques.size(), 1u);
+    ASSERT_EQ(effect.techniques.size(), 2u);
     const TechniqueDecl& technique = effect.techniques[0];
     EXPECT_EQ(technique.name, "TShader");
     ASSERT_EQ(technique.passes.size(), 2u);
@@ -102,6 +102,21 @@ TEST(FxParser, ReadsTheDemoEffect)
     // Only the parallax pass reads the height map.
     EXPECT_NE(FindPassState(technique.passes[0], "Sampler", 2), nullptr);
     EXPECT_EQ(FindPassState(technique.passes[1], "Sampler", 2), nullptr);
+
+    // The occlusion pass, for shader model 3 devices, reads it too.
+    const TechniqueDecl& occlusion = effect.techniques[1];
+    EXPECT_EQ(occlusion.name, "TOcclusion");
+    ASSERT_EQ(occlusion.passes.size(), 1u);
+    const PassDecl& pass = occlusion.passes[0];
+    const StateDecl* vertexShader = FindPassState(pass, "VertexShader");
+    const StateDecl* pixelShader = FindPassState(pass, "PixelShader");
+    ASSERT_NE(vertexShader, nullptr);
+    ASSERT_NE(pixelShader, nullptr);
+    EXPECT_EQ(vertexShader->shaderText.find("vs_3_0"),
+              vertexShader->shaderText.find_first_not_of(" \t\r\n"));
+    EXPECT_EQ(pixelShader->shaderText.find("ps_3_0"),
+              pixelShader->shaderText.find_first_not_of(" \t\r\n"));
+    EXPECT_NE(FindPassState(pass, "Sampler", 2), nullptr);
 }
 
 TEST(FxParser, ReadsInitialisersInEveryForm)
