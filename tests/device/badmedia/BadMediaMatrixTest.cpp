@@ -97,12 +97,14 @@ struct Damage
 };
 
 // A file of another kind under the name: a bitmap for a mesh or the effect,
-// a mesh for a bitmap.
+// a mesh for an image.
 std::string OtherKind(const char* file)
 {
     const std::string name = file;
-    return RunFile(name.size() > 4 && name.compare(name.size() - 4, 4, ".bmp") == 0 ? "map.x"
-                                                                                    : "normal.bmp");
+    const bool image =
+        name.size() > 4 && (name.compare(name.size() - 4, 4, ".bmp") == 0 ||
+                            name.compare(name.size() - 4, 4, ".dds") == 0);
+    return RunFile(image ? "map.x" : "normal.bmp");
 }
 
 const Damage kDamages[] = {
@@ -150,10 +152,10 @@ const MediaFile kFiles[] = {
     {"normal.bmp", "NormalMap", Role::SceneTexture, -1, -1},
     {"t-pot.x", "Teapot", Role::Mesh, -1, -1},
     {"map.x", "Ground", Role::Mesh, -1, -1},
-    {"ground.bmp", "GroundTexture", Role::MaterialTexture, -1, 0},
-    {"brick-red.bmp", "TeapotBodyTexture", Role::MaterialTexture, 0, -1},
-    {"brick-slate.bmp", "TeapotLidTexture", Role::MaterialTexture, 1, -1},
-    {"brick-sand.bmp", "TeapotSpoutTexture", Role::MaterialTexture, 2, -1},
+    {"ground.dds", "GroundTexture", Role::MaterialTexture, -1, 0},
+    {"brick-red.dds", "TeapotBodyTexture", Role::MaterialTexture, 0, -1},
+    {"brick-slate.dds", "TeapotLidTexture", Role::MaterialTexture, 1, -1},
+    {"brick-sand.dds", "TeapotSpoutTexture", Role::MaterialTexture, 2, -1},
 };
 
 MediaCase DamagedCase(const MediaFile& file, const Damage& damage)
@@ -466,8 +468,8 @@ std::vector<MediaCase> AllCases()
             cases.push_back(DamagedCase(file, damage));
     for (const Shape& shape : kShapes)
     {
-        cases.push_back(ShapeCase("t-pot.x", "Teapot", "brick-red.bmp", shape));
-        cases.push_back(ShapeCase("map.x", "Ground", "ground.bmp", shape));
+        cases.push_back(ShapeCase("t-pot.x", "Teapot", "brick-red.dds", shape));
+        cases.push_back(ShapeCase("map.x", "Ground", "ground.dds", shape));
     }
     for (const MediaCase& entry : PlaceCases())
         cases.push_back(entry);

@@ -74,16 +74,16 @@ struct Counts : IEffectFileVisitor
     }
     void OnTechnique(const char* name, uint32_t, uint32_t passCount) override
     {
-        technique = name;
-        passes = passCount;
+        techniques.push_back(name);
+        passes.push_back(passCount);
     }
     void OnResource(const EffectResourceInfo& resource) override
     {
         shaders += resource.usage == EffectFormat::kUsageShader;
     }
     std::vector<std::string> parameters;
-    std::string technique;
-    uint32_t passes = 0;
+    std::vector<std::string> techniques;
+    std::vector<uint32_t> passes;
     int shaders = 0;
 };
 
@@ -94,9 +94,10 @@ TEST_F(EffectFileCheck, DemoEffectPassesAndShowsItsContract)
     EXPECT_TRUE(CheckEffectFile(effect.data(), effect.size(), fault, sizeof(fault), &counts))
         << fault;
     EXPECT_STREQ(fault, "");
-    EXPECT_EQ(counts.technique, "TShader");
-    EXPECT_EQ(counts.passes, 2u);
-    EXPECT_EQ(counts.shaders, 4); // a vertex and a pixel shader per pass
+    // The two passes of the contract, then the occlusion pass of its own.
+    EXPECT_EQ(counts.techniques, (std::vector<std::string>{"TShader", "TOcclusion"}));
+    EXPECT_EQ(counts.passes, (std::vector<uint32_t>{2u, 1u}));
+    EXPECT_EQ(counts.shaders, 6); // a vertex and a pixel shader per pass
     for (const char* name :
          {"mWVP", "vLightDir", "vColor", "vEyePos", "DecaleTex", "NormalMap", "HeightMap"})
         EXPECT_NE(std::find(counts.parameters.begin(), counts.parameters.end(), name),
