@@ -3,6 +3,7 @@
 // bump mapping wherever the view is oblique and never tears; the occlusion
 // pass, where the device runs it, beats parallax mapping.
 #include "tests/device/look/LookScene.h"
+#include "tests/device/look/TeapotLook.h"
 
 #include <gtest/gtest.h>
 
@@ -79,4 +80,22 @@ std::string AngleName(const ::testing::TestParamInfo<float>& info)
 INSTANTIATE_TEST_SUITE_P(Views, LookAngle,
                          ::testing::ValuesIn(kLookAngles, kLookAngles + kLookAngleCount),
                          AngleName);
+// The teapot as the program first shows it, against its own surface displaced.
+TEST(TeapotLook, AtTheStartViewParallaxBeatsBumpAndNeverTears)
+{
+    CTeapotLook look;
+    ASSERT_HRESULT_SUCCEEDED(look.Open(PARALLAX_RUN_DIR));
+    TeapotLookFigures figures;
+    ASSERT_HRESULT_SUCCEEDED(look.Measure(kArtefacts, figures));
+    std::printf("teapot: parallax %.2f (tear %.2f %%), bump %.2f, occlusion %.2f (tear %.2f %%)\n",
+                figures.parallax.error, figures.parallax.tearPercent, figures.bump.error,
+                figures.occlusion.error, figures.occlusion.tearPercent);
+    ASSERT_GE(figures.parallax.error, 0) << "the teapot covers the picture";
+    EXPECT_LT(figures.parallax.error, figures.bump.error);
+    EXPECT_LT(figures.parallax.tearPercent, kTearLimitPercent);
+    if (figures.occlusion.error >= 0)
+    {
+        EXPECT_LT(figures.occlusion.tearPercent, kTearLimitPercent);
+    }
+}
 } // namespace
