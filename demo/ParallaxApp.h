@@ -9,6 +9,7 @@
 #include <d3d9.h>
 #include <d3dx9.h>
 
+#include "demo/MediaCache.h"
 #include "font/TextureFont.h"
 #include "mesh/FileMesh.h"
 #include "shell/ErrorMessages.h"
@@ -89,11 +90,15 @@ public:
     D3DXMATRIX viewMatrix;
     D3DXMATRIX projectionMatrix;
     int showLoading = 1;
+    // The loading text is on the window and no frame has covered it yet.
+    bool loadingOnScreen = false;
     CTextureFont* overlayFont = nullptr;
     KeyState keys = {};
     float pitch = -0.31415927f;
     float yaw = 1.5707964f;
     float eyeDistance = 5.0f;
+    // The media as loaded, for a rebuild of the device that finds them unchanged.
+    CMediaCache mediaCache;
 
     // The occlusion pass (demo/OcclusionPass.h): its technique on a device
     // that runs it, else null; and whether O has switched it on.

@@ -15,10 +15,13 @@
 #include <cstdio>
 #include <new>
 
+#include "demo/ClearColor.h"
+#include "demo/EffectLoading.h"
 #include "demo/OcclusionPass.h"
 #include "demo/TraceError.h"
 #include "mesh/Tangents.h"
 #include "util/MediaSearch.h"
+#include "util/MediaSearchReport.h"
 #include "util/Ownership.h"
 
 const D3DVERTEXELEMENT9 kTangentVertexDeclaration[] = {
@@ -35,7 +38,6 @@ const char kMeshName[] = "CD3DFile_Mesh";
 const char kFontFace[] = "Arial";
 constexpr UINT kFontSize = 12;
 
-constexpr D3DCOLOR kClearColor = 0x000060C0;
 constexpr float kClearDepth = 1.0f;
 constexpr float kGroundScale = 3.0f;
 constexpr float kGroundTurn = 3.1415927f;
@@ -56,6 +58,8 @@ constexpr int kTextSize = 260;
 constexpr int kPassCount = 2;
 const char* const kTechniqueNames[kPassCount] = {"Parallax Mapping", "Bump Mapping"};
 const char kLoadingText[] = "Loading... Please wait";
+const char kEffectFileName[] = "hlsl.fx";
+const char kNoEffectLine[] = "SHADER none: hlsl.fx could not be loaded";
 
 constexpr SHORT kKeyDown = static_cast<SHORT>(0x8000);
 constexpr SHORT kDownAndPressed = static_cast<SHORT>(0x8001);
@@ -98,7 +102,9 @@ MessageBoxFunction ReplaceDemoMessageBoxFunction(MessageBoxFunction function)
 
 int ShowDemoMessageBox(const char* text, const char* title, UINT type)
 {
-    return demoMessageBox(nullptr, text, title, type);
+    // Over a fullscreen device only a box the window owns can be seen.
+    const CGraphicsApp* app = CGraphicsApp::currentApp;
+    return demoMessageBox(app ? app->MessageBoxOwner() : nullptr, text, title, type);
 }
 
 CParallaxApp::CParallaxApp()
@@ -115,7 +121,12 @@ CParallaxApp::CParallaxApp()
     preferFullscreen = false;
 }
 
-CParallaxApp::~CParallaxApp() = default;
+// A Create that failed before the window existed never ran the close
+// sequence, which is where the scene is shut down otherwise.
+CParallaxApp::~CParallaxApp()
+{
+    ShutdownScene();
+}
 
 HRESULT CParallaxApp::ValidateDeviceCaps(const D3DCAPS9* caps, DWORD behaviorFlags, D3DFORMAT)
 {
@@ -129,37 +140,43 @@ HRESULT CParallaxApp::ValidateDeviceCaps(const D3DCAPS9* caps, DWORD behaviorFla
 
 HRESULT CParallaxApp::CreateDeviceResources()
 {
-    HRESULT hr = D3DXCreateTextureFromFileA(renderDevice, "height.bmp", &heightTexture);
+    // Each failed load also says which file it missed and where it looked.
+    HRESULT hr = mediaCache.CreateTexture(renderDevice, "height.bmp", &heightTexture);
     if (FAILED(hr))
-        return TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE);
+        return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE),
+                                "height.bmp", MediaLookup::WorkingFolder);
 
-    hr = D3DXCreateTextureFromFileA(renderDevice, "normal.bmp", &normalTexture);
+    hr = mediaCache.CreateTexture(renderDevice, "normal.bmp", &normalTexture);
     if (FAILED(hr))
-        return TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE);
+        return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE),
+                                "normal.bmp", MediaLookup::WorkingFolder);
 
     hr = renderDevice->CreateVertexDeclaration(kTangentVertexDeclaration, &tangentDeclaration);
     if (FAILED(hr))
         return TraceError(kSourceFileName, __LINE__, hr, "CreateVertexDeclaration", FALSE);
 
-    hr = teapot ? teapot->Load(renderDevice, "t-pot.x") : E_OUTOFMEMORY;
+    hr = teapot ? mediaCache.LoadMesh(renderDevice, *teapot, "t-pot.x") : E_OUTOFMEMORY;
     if (FAILED(hr))
-        return TraceError(kSourceFileName, __LINE__, hr, "Load Object", FALSE);
+        return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Object", FALSE),
+                                "t-pot.x", MediaLookup::MediaSearch);
 
-    hr = ground ? ground->Load(renderDevice, "map.x") : E_OUTOFMEMORY;
+    hr = ground ? mediaCache.LoadMesh(renderDevice, *ground, "map.x") : E_OUTOFMEMORY;
     if (FAILED(hr))
-        return TraceError(kSourceFileName, __LINE__, hr, "Load Ground", FALSE);
+        return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Ground", FALSE),
+                                "map.x", MediaLookup::MediaSearch);
 
-    ID3DXBuffer* errors = nullptr;
-    hr = D3DXCreateEffectFromFileA(renderDevice, "hlsl.fx", nullptr, nullptr, 0, nullptr, &effect,
-                                   &errors);
+    // Read into memory and checked before D3DX sees it: the platform's effect
+    // reader trusts every offset in the file, and a damaged one would crash it.
+    char report[kErrorMessageSize];
+    hr = LoadEffectFile(renderDevice, kEffectFileName, &effect, report, kErrorMessageSize);
     if (FAILED(hr))
     {
-        effect = nullptr;
-        // Without compiler messages (a missing file, for one) the error
-        // library's description of the code is all there is to show.
-        const char* text = errors ? static_cast<const char*>(errors->GetBufferPointer())
-                                  : DXGetErrorDescription9A(hr);
-        ShowDemoMessageBox(text, "ERROR", MB_OK);
+        TraceError(kSourceFileName, __LINE__, hr, "Load Effect: the effect file cannot be used",
+                   FALSE);
+        OutputDebugStringA(report);
+        OutputDebugStringA("\n");
+        TraceMediaSearch(hr, kEffectFileName, MediaLookup::WorkingFolder);
+        ShowDemoMessageBox(report, "ERROR", MB_OK);
     }
     else
     {
@@ -171,9 +188,15 @@ HRESULT CParallaxApp::CreateDeviceResources()
         decalHandle = effect->GetParameterByName(nullptr, "DecaleTex");
         normalMapHandle = effect->GetParameterByName(nullptr, "NormalMap");
         heightMapHandle = effect->GetParameterByName(nullptr, "HeightMap");
+        // Such an effect still draws what it can, but says what is missing.
+        if (CheckEffectContract(effect, kEffectFileName, report, kErrorMessageSize) > 0)
+        {
+            OutputDebugStringA(report);
+            OutputDebugStringA("\n");
+            ShowDemoMessageBox(report, "ERROR", MB_OK);
+        }
         occlusionHandle = FindOcclusionTechnique(renderDevice, effect);
     }
-    ReleaseAndNull(errors);
 
     if (overlayFont)
         overlayFont->BuildAtlas(renderDevice);
@@ -241,6 +264,7 @@ HRESULT CParallaxApp::InvalidateDeviceResources()
 
 HRESULT CParallaxApp::DestroyDeviceResources()
 {
+    mediaCache.KeepLoaded();
     ReleaseAndNull(effect);
     occlusionHandle = nullptr;
     ReleaseAndNull(tangentDeclaration);
@@ -398,6 +422,7 @@ HRESULT CParallaxApp::RenderFrame()
 
     DrawOverlay();
     renderDevice->EndScene();
+    loadingOnScreen = false;
     return S_OK;
 }
 
@@ -411,7 +436,10 @@ HRESULT CParallaxApp::DrawOverlay()
     const char* technique = occlusionOn && occlusionHandle
                                 ? kOcclusionPassName
                                 : kTechniqueNames[shaderIndex == 1 ? 1 : 0];
-    std::snprintf(szMsg, kTextSize, "SHADER %s", technique);
+    if (effect)
+        std::snprintf(szMsg, kTextSize, "SHADER %s", technique);
+    else
+        CopyBoundedString(szMsg, kNoEffectLine, kTextSize);
     y -= kOverlayLineStep;
     overlayFont->DrawString(kOverlayLeft, y, kOverlayColor, szMsg, 0);
 
@@ -428,6 +456,11 @@ HRESULT CParallaxApp::DrawOverlay()
 HRESULT CParallaxApp::InitScene()
 {
     SendMessageA(mainWindow, WM_PAINT, 0, 0);
+    // What was painted is valid now, and no background paint wipes it (the
+    // first one is still due from the window's creation, others come while
+    // the device is made) until the first frame covers it.
+    ValidateRect(mainWindow, nullptr);
+    loadingOnScreen = true;
     showLoading = 0;
     return S_OK;
 }
@@ -444,6 +477,8 @@ LRESULT CParallaxApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
         DrawTextA(context, strMsg, -1, &client, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
         ReleaseDC(window, context);
     }
+    if (message == WM_ERASEBKGND && loadingOnScreen)
+        return 1;
     return CGraphicsApp::HandleMessage(window, message, wParam, lParam);
 }
 

@@ -373,9 +373,9 @@ TEST_F(DemoEffect, BricksRenderLitWithHighlightAndPassesDifferAtTheRelief)
     SetEye(D3DXVECTOR3(1.2f, -0.6f, -2.0f));
 
     std::vector<unsigned> parallax = Render(kParallaxPass);
-    scene.TestDevice().SaveBackBuffer("bricks-parallax.png");
+    scene.TestDevice().SaveBackBuffer(PARALLAX_ARTEFACTS_DIR "/bricks-parallax.png");
     std::vector<unsigned> bump = Render(kBumpPass);
-    scene.TestDevice().SaveBackBuffer("bricks-bump.png");
+    scene.TestDevice().SaveBackBuffer(PARALLAX_ARTEFACTS_DIR "/bricks-bump.png");
     for (const std::vector<unsigned>* pixels : {&parallax, &bump})
     {
         SCOPED_TRACE(pixels == &parallax ? "parallax" : "bump");

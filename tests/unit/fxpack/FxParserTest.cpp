@@ -128,7 +128,8 @@ TEST(FxParser, ReadsInitialisersInEveryForm)
                            "float4 e = {0, 0, 0, 1};\n"
                            "float4x4 f = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, "
                            "{13, 14, 15, 16}};\n"
-                           "float4 g;\n";
+                           "float4 g;\n"
+                           "technique T { pass P { } }\n";
     EffectSource effect;
     SourceError error;
     ASSERT_TRUE(ParseEffect(kSource, effect, error)) << error.line << ": " << error.text;
@@ -197,7 +198,8 @@ TEST(FxParser, SkipsAByteOrderMark)
     EffectSource effect;
     SourceError error;
     ASSERT_TRUE(ParseEffect("\xEF\xBB\xBF"
-                            "float4 vColor;\n",
+                            "float4 vColor;\n"
+                            "technique T { pass P { } }\n",
                             effect, error))
         << error.text;
     ASSERT_EQ(effect.parameters.size(), 1u);
