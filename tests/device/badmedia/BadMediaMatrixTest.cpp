@@ -14,6 +14,9 @@
 #include <ostream>
 
 #include "shell/AppResults.h"
+#include "tests/support/TestDevice.h"
+
+#include <d3dx9.h>
 
 namespace
 {
@@ -96,15 +99,13 @@ struct Damage
     std::function<void(const std::string& path, const char* file)> apply;
 };
 
-// A file of another kind under the name: a bitmap for a mesh or the effect,
-// a mesh for an image.
+// A file of another kind under the name: a mesh for a texture (D3DX knows
+// an image by its content, not by its name), a bitmap for a mesh or the effect.
 std::string OtherKind(const char* file)
 {
     const std::string name = file;
-    const bool image =
-        name.size() > 4 && (name.compare(name.size() - 4, 4, ".bmp") == 0 ||
-                            name.compare(name.size() - 4, 4, ".dds") == 0);
-    return RunFile(image ? "map.x" : "normal.bmp");
+    const std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : "";
+    return RunFile(extension == ".bmp" || extension == ".dds" ? "map.x" : "normal.bmp");
 }
 
 const Damage kDamages[] = {
@@ -532,4 +533,42 @@ std::string CaseName(const testing::TestParamInfo<MediaCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, BadMedia, testing::ValuesIn(AllCases()), CaseName);
+
+// The table follows the media: every texture the run folder's meshes name has
+// its rows, at the material that names it.
+TEST(BadMediaTable, HoldsEveryTextureTheMaterialsName)
+{
+    CTestDevice device;
+    ASSERT_EQ(device.Open(), S_OK);
+    for (const char* mesh : {"t-pot.x", "map.x"})
+    {
+        ID3DXBuffer* materials = nullptr;
+        DWORD count = 0;
+        ID3DXMesh* loaded = nullptr;
+        const std::string path = std::string(PARALLAX_RUN_DIR) + "/" + mesh;
+        ASSERT_EQ(D3DXLoadMeshFromXA(path.c_str(), D3DXMESH_SYSTEMMEM, device.Device(), nullptr,
+                                     &materials, nullptr, &count, &loaded),
+                  S_OK)
+            << mesh;
+        const D3DXMATERIAL* named = static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer());
+        for (DWORD i = 0; i < count; ++i)
+        {
+            if (!named[i].pTextureFilename)
+                continue;
+            bool listed = false;
+            for (const MediaFile& file : kFiles)
+            {
+                const int material =
+                    std::string(mesh) == "t-pot.x" ? file.teapotMaterial : file.groundMaterial;
+                listed = listed || (file.role == Role::MaterialTexture &&
+                                    std::string(file.file) == named[i].pTextureFilename &&
+                                    material == static_cast<int>(i));
+            }
+            EXPECT_TRUE(listed) << mesh << " material " << i << " names "
+                                << named[i].pTextureFilename;
+        }
+        materials->Release();
+        loaded->Release();
+    }
+}
 } // namespace

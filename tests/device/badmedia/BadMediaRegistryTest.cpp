@@ -67,8 +67,8 @@ private:
     std::string savedValue;
 };
 
-const char* const kSdkMedia[] = {"t-pot.x",       "map.x",           "ground.bmp",
-                                 "brick-red.bmp", "brick-slate.bmp", "brick-sand.bmp"};
+const char* const kSdkMedia[] = {"t-pot.x",       "map.x",           "ground.dds",
+                                 "brick-red.dds", "brick-slate.dds", "brick-sand.dds"};
 
 class BadMediaRegistry : public testing::TestWithParam<const char*>
 {
