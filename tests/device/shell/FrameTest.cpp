@@ -138,6 +138,37 @@ struct LabelCase
     const char* label;
 };
 
+void PrintTo(const LabelCase& value, std::ostream* out)
+{
+    *out << '"' << value.label << '"';
+}
+
+// "HalPureHardware", "RefSoftware", ...: the device type and the vertex
+// processing of a case.
+std::string LabelCaseName(const testing::TestParamInfo<LabelCase>& info)
+{
+    const char* type = info.param.type == D3DDEVTYPE_HAL   ? "Hal"
+                       : info.param.type == D3DDEVTYPE_REF ? "Ref"
+                                                           : "Sw";
+    const char* processing = "UnknownProcessing";
+    switch (info.param.vertexProcessing)
+    {
+    case SOFTWARE_VP:
+        processing = "Software";
+        break;
+    case MIXED_VP:
+        processing = "Mixed";
+        break;
+    case HARDWARE_VP:
+        processing = "Hardware";
+        break;
+    case PURE_HARDWARE_VP:
+        processing = "PureHardware";
+        break;
+    }
+    return std::string(type) + processing;
+}
+
 class DeviceLabel : public ShellTest, public testing::WithParamInterface<LabelCase>
 {
 };
@@ -176,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LabelCase{D3DDEVTYPE_SW, HARDWARE_VP, 0x40, "SW (simulated hw vp)"},
                     LabelCase{D3DDEVTYPE_SW, SOFTWARE_VP, 0x20, "SW (sw vp)"},
                     LabelCase{D3DDEVTYPE_HAL, static_cast<VertexProcessingType>(9), 0,
-                              "HAL: Fake Wine adapter"}));
+                              "HAL: Fake Wine adapter"}),
+    LabelCaseName);
 
 using DeviceLabelLength = ShellTest;
 

@@ -176,7 +176,11 @@ TEST_P(StartupMissingMedia, DoesNotFallBackAndEndsWithOneFatalMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, StartupMissingMedia,
-                         testing::Values(APP_E_MEDIA_MISSING, static_cast<HRESULT>(0x80070002)));
+                         testing::Values(APP_E_MEDIA_MISSING, static_cast<HRESULT>(0x80070002)),
+                         [](const testing::TestParamInfo<HRESULT>& info) {
+                             return info.param == APP_E_MEDIA_MISSING ? "MediaMissing"
+                                                                      : "FileNotFound";
+                         });
 
 TEST_F(Startup, ReferenceFailureAfterFallbackIsFatal)
 {
