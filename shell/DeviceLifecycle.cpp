@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "devices/SettingsDialog.h"
+#include "devices/SettingsHalves.h"
 #include "shell/PlatformSeams.h"
 #include "shell/Timer.h"
 #include "util/DeviceCursor.h"
@@ -59,7 +60,8 @@ HRESULT AsResetFailure(HRESULT code)
 
 bool IsMissingMedia(HRESULT code)
 {
-    return code == APP_E_MEDIA_MISSING || code == APP_E_FILE_NOT_FOUND;
+    return code == APP_E_MEDIA_MISSING || code == APP_E_FILE_NOT_FOUND ||
+           code == APP_E_MESH_MALFORMED;
 }
 } // namespace
 
@@ -76,7 +78,9 @@ void CGraphicsApp::BuildDeviceLabel()
         CopyBoundedString(description, chosenSettings.CurrentAdapter()->identifier.Description,
                           kDescriptionSize);
         std::strncat(deviceLabel, ": ", kLabelLimit - std::strlen(deviceLabel));
-        std::strncat(deviceLabel, description, kLabelLimit - std::strlen(deviceLabel));
+        const size_t used = std::strlen(deviceLabel);
+        CopyBoundedString(deviceLabel + used, description,
+                          static_cast<int>(kDeviceLabelSize - used));
     }
 }
 
@@ -437,12 +441,16 @@ HWND CGraphicsApp::MessageBoxOwner() const
 
 HRESULT CGraphicsApp::SwitchDisplayMode()
 {
-    // A half that was never filled has no device to switch to: refuse the
-    // switch (S_FALSE) and leave the device and the settings as they are.
-    DeviceSettings target = chosenSettings;
-    target.windowed = !chosenSettings.windowed;
-    if (!target.CurrentCombination())
+    // Only a complete half can be switched to; one never filled is chosen
+    // now, as at start-up. With nothing to switch to, say why and refuse the
+    // switch (S_FALSE), leaving the device and the settings as they are.
+    const HRESULT ready =
+        CompleteHalfOnDemand(enumerator, direct3d, chosenSettings, !chosenSettings.windowed);
+    if (FAILED(ready))
+    {
+        ShowErrorMessage(ready, Notice);
         return S_FALSE;
+    }
 
     const UINT previousOrdinal = chosenSettings.CurrentAdapterOrdinal();
     const D3DDEVTYPE previousType = chosenSettings.CurrentDeviceType();
@@ -493,24 +501,29 @@ HRESULT CGraphicsApp::ChangeDeviceFromDialog()
             ShowErrorMessage(APP_E_DEVICE_RESET_FAILED, Fatal);
             return E_FAIL;
         }
-        // No windowed settings to return to: the dialog cannot run over the
-        // fullscreen device, so nothing changes.
+        // No windowed settings to return to (the switch has said so): the
+        // dialog cannot run over the fullscreen device, so nothing changes.
         if (switched == S_FALSE)
             return S_OK;
     }
+    // A fullscreen half never filled is chosen now, so that the dialog starts
+    // from a usable fullscreen mode; without one it offers none.
+    CompleteHalfOnDemand(enumerator, direct3d, chosenSettings, false);
 
+    DeviceSettings edited;
     {
         CSettingsDialog dialog(&enumerator, chosenSettings);
         if (dialog.RunModal(mainWindow) != IDOK)
             return S_OK;
-        // The dialog accepts OK even when the chosen half has no combination;
-        // such settings cannot make a device, so the current one stays.
-        if (!dialog.HasCompleteSettings())
-        {
-            ShowErrorMessage(APP_E_SETTINGS_INCOMPLETE, Notice);
-            return S_OK;
-        }
-        dialog.TakeSettings(chosenSettings);
+        dialog.TakeSettings(edited);
+    }
+    // The dialog accepts OK in any state. Settings whose half in use cannot
+    // make a device are refused and the current device stays; an incomplete
+    // other half is kept as it was.
+    if (FAILED(AcceptDialogSettings(enumerator, chosenSettings, edited, chosenSettings)))
+    {
+        ShowErrorMessage(APP_E_SETTINGS_INCOMPLETE, Notice);
+        return S_OK;
     }
     inWindow = chosenSettings.windowed;
 

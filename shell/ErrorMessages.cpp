@@ -58,6 +58,15 @@ const CodeText kTexts[] = {
      "the DirectX SDK to get the full\nreference device.\n"},
     {APP_E_SETTINGS_INCOMPLETE,
      "The selected settings do not form a usable\ndevice. The current device is kept."},
+    {APP_E_NO_WINDOWED_SETTINGS,
+     "None of the Direct3D devices found can\nrender into a window with the current\n"
+     "desktop display settings. The program\nstays fullscreen."},
+    {APP_E_NO_FULLSCREEN_SETTINGS,
+     "None of the Direct3D devices found offers\na fullscreen display mode. The program\n"
+     "stays in its window."},
+    {APP_E_MESH_MALFORMED,
+     "Could not load required media.\nA mesh file holds faces that name vertices\nor materials "
+     "it does not have."},
     {E_OUTOFMEMORY, "Not enough memory."},
     {D3DERR_OUTOFVIDEOMEMORY, "Not enough video memory."},
 };

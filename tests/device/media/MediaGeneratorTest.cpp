@@ -12,8 +12,8 @@
 namespace
 {
 const char* const kMediaFiles[] = {"t-pot.x",        "map.x",         "height.bmp",
-                                   "normal.bmp",     "brick-red.bmp", "brick-slate.bmp",
-                                   "brick-sand.bmp", "ground.bmp"};
+                                   "normal.bmp",     "brick-red.dds", "brick-slate.dds",
+                                   "brick-sand.dds", "ground.dds"};
 
 bool ReadWholeFile(const char* path, std::vector<char>& bytes)
 {

@@ -370,7 +370,7 @@ TEST_P(LifecycleOtherDevice, AltEnterRebuildsTheDevice)
     EXPECT_EQ(call.deviceType, GetParam().type);
     EXPECT_FALSE(call.presentParams.Windowed);
     EXPECT_EQ(call.presentParams.BackBufferWidth, 1024u);
-    EXPECT_EQ(call.presentParams.FullScreen_RefreshRateInHz, 60u);
+    EXPECT_EQ(call.presentParams.FullScreen_RefreshRateInHz, 0u);
     EXPECT_EQ(halDevice.CallCount("Reset"), 0);
     EXPECT_TRUE(recordedBoxes.empty());
     EXPECT_TRUE(app->running);
@@ -382,25 +382,28 @@ INSTANTIATE_TEST_SUITE_P(Devices, LifecycleOtherDevice,
                          [](const testing::TestParamInfo<OtherDevice>& info)
                          { return info.param.name; });
 
-TEST_F(Lifecycle, AltEnterToAnUnfilledHalfIsRefused)
+// A half that was never filled is chosen when it is needed, as at start-up.
+TEST_F(Lifecycle, AltEnterToAnUnfilledHalfChoosesItAsAtStartUp)
 {
     ASSERT_EQ(MakeAndCreate(), S_OK);
     DeviceSettings& settings = app->chosenSettings;
+    const DeviceSettings startup = settings;
     settings.fullscreenAdapter = nullptr;
     settings.fullscreenDevice = nullptr;
     settings.fullscreenCombination = nullptr;
-    const DeviceSettings before = settings;
+    settings.fullscreenMode = {};
 
     SendCommand(IDM_TOGGLEFULLSCREEN);
-    EXPECT_EQ(Events(), (Log{"Pause(true)", "Pause(false)"}));
-    EXPECT_TRUE(recordedBoxes.empty());
-    EXPECT_FALSE(FatalMessageShown());
-    EXPECT_TRUE(settings.windowed);
-    EXPECT_EQ(settings.windowedCombination, before.windowedCombination);
-    EXPECT_EQ(settings.fullscreenCombination, nullptr);
-    EXPECT_TRUE(app->inWindow);
+    EXPECT_EQ(Only({"Reset", "CreateDevice(HAL)", "MessageBox"}), (Log{"Reset"}));
+    EXPECT_FALSE(settings.windowed);
+    EXPECT_FALSE(app->inWindow);
+    EXPECT_EQ(settings.fullscreenCombination, startup.fullscreenCombination);
+    EXPECT_EQ(settings.fullscreenMode.Width, startup.fullscreenMode.Width);
+    EXPECT_EQ(settings.fullscreenMode.Format, startup.fullscreenMode.Format);
+    ASSERT_FALSE(halDevice.resetParams.empty());
+    EXPECT_FALSE(halDevice.resetParams.back().Windowed);
+    EXPECT_EQ(halDevice.resetParams.back().BackBufferWidth, 1024u);
     EXPECT_EQ(app->renderDevice, &halDevice);
-    EXPECT_NE(GetMenu(app->mainWindow), nullptr);
     EXPECT_TRUE(app->running);
     EXPECT_EQ(CurrentPauseDepth(), 0);
 }
@@ -466,24 +469,25 @@ TEST_F(Lifecycle, DialogFromFullscreenSwitchesToTheWindowFirstAndStaysThere)
     EXPECT_TRUE(app->running);
 }
 
-TEST_F(Lifecycle, DialogFromFullscreenWithoutWindowedHalfIsRefused)
+// The dialog needs a window: a windowed half never filled is chosen first.
+TEST_F(Lifecycle, DialogFromFullscreenWithoutWindowedHalfChoosesOneAndOpens)
 {
     MakeApp();
     app->preferFullscreen = true;
     ASSERT_EQ(MakeAndCreate(), S_OK);
     ASSERT_FALSE(app->inWindow);
     DeviceSettings& settings = app->chosenSettings;
+    const DeviceSettings startup = settings;
     settings.windowedAdapter = nullptr;
     settings.windowedDevice = nullptr;
     settings.windowedCombination = nullptr;
 
-    OpenDialogAndAnswer(IDOK);
-    EXPECT_EQ(dialogsOpened, 0);
-    EXPECT_EQ(Events(), (Log{"Pause(true)", "Pause(false)"}));
-    EXPECT_TRUE(recordedBoxes.empty());
-    EXPECT_FALSE(FatalMessageShown());
-    EXPECT_FALSE(app->inWindow);
-    EXPECT_FALSE(settings.windowed);
+    OpenDialogAndAnswer(IDCANCEL);
+    EXPECT_EQ(dialogsOpened, 1);
+    EXPECT_EQ(Only({"Reset", "CreateDevice(HAL)", "MessageBox"}), (Log{"Reset"}));
+    EXPECT_TRUE(app->inWindow);
+    EXPECT_TRUE(settings.windowed);
+    EXPECT_EQ(settings.windowedCombination, startup.windowedCombination);
     EXPECT_EQ(app->renderDevice, &halDevice);
     EXPECT_TRUE(app->running);
 }

@@ -404,7 +404,9 @@ void ShellTest::PointFullscreenHalfAt(UINT ordinal, D3DDEVTYPE type)
     settings.fullscreenAdapter = app->enumerator.adapters->PointerAt<AdapterRecord>(ordinal);
     settings.fullscreenDevice = device;
     settings.fullscreenCombination = combination;
-    settings.fullscreenMode = {1024, 768, 60, D3DFMT_X8R8G8B8};
+    // The mode as the adapter lists it (Wine reports refresh rates as 0): a
+    // half with a mode the adapter lacks is incomplete and is not switched to.
+    settings.fullscreenMode = {1024, 768, 0, D3DFMT_X8R8G8B8};
     settings.fullscreenDepthStencil = D3DFMT_UNKNOWN;
     settings.fullscreenMultisampleType = D3DMULTISAMPLE_NONE;
     settings.fullscreenMultisampleQuality = 0;

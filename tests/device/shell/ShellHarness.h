@@ -109,7 +109,8 @@ protected:
     DeviceRecord* FindDevice(UINT ordinal, D3DDEVTYPE type) const;
     FormatCombination* FindCombination(DeviceRecord* device, bool windowed,
                                        D3DFORMAT backBufferFormat) const;
-    // Points the fullscreen half at the given device (1024x768 X8R8G8B8).
+    // Points the fullscreen half at the given device (1024x768 X8R8G8B8, the
+    // listed refresh rate 0), a complete half.
     void PointFullscreenHalfAt(UINT ordinal, D3DDEVTYPE type);
 
     void SendCommand(WORD command);

@@ -1,0 +1,627 @@
+// The demo with probes, for the benchmarks: the program's own application
+// object and libraries, driven through a fixed script of what a user does,
+// each step timed from its start to the next frame whose pixels are made.
+//   parallax-probe [--allocations | --memory]
+// Run in the folder that holds the media, as the program is. It prints
+// "figure NAME VALUE" lines (bench/common/BenchProbe.h) and ends itself.
+//   default        start-up phases, resize, Alt+Enter each way, dialog OK
+//                  with nothing changed, frame rate, statistics line, memory
+//   --allocations  1000 steady frames: heap allocations and draw calls per
+//                  frame; the teapot's cache miss ratio
+//   --memory       what the first frame adds to resident memory, in steps
+//   --managed-clone (last) an experiment: the teapot drawn from the managed
+//                  pool instead of system memory
+#include "bench/common/BenchProbe.h"
+#include "demo/ParallaxApp.h"
+#include "mesh/VertexCacheOrder.h"
+#include "resources/resource.h"
+#include "util/MediaSearch.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+enum class Mode
+{
+    Script,
+    Allocations,
+    Memory
+};
+
+enum Action
+{
+    kGrow,
+    kShrink,
+    kToFullscreen,
+    kToWindow,
+    kDialogOk,
+    kFrameRate,
+    kCountFrames,
+    kDone
+};
+
+struct Step
+{
+    Action action;
+    int framesBefore; // steady frames between the previous step and this one
+    const char* figure;
+};
+
+const Step kScript[] = {
+    {kGrow, 20, "resize"},       {kShrink, 10, "resize"},      {kToFullscreen, 10, "fullscreen"},
+    {kToWindow, 10, "windowed"}, {kDialogOk, 20, "dialog_ok"}, {kFrameRate, 10, nullptr},
+    {kDone, 0, nullptr},
+};
+const Step kAllocationScript[] = {{kCountFrames, 50, nullptr}, {kDone, 0, nullptr}};
+const Step kMemoryScript[] = {{kDone, 20, nullptr}};
+
+constexpr UINT kRunStep = WM_APP + 1;
+constexpr int kGrownClientWidth = 640;
+constexpr int kGrownClientHeight = 560;
+constexpr int kClientSize = 512;
+constexpr double kFrameRateSeconds = 2.5;
+constexpr int kCountedFrames = 1000;
+constexpr uint32_t kFifoSize = 16;
+const char kDialogTitle[] = "Direct3D Settings";
+
+// The loads of CreateDeviceResources, timed one by one through the import
+// table: figures "load_<what>_<file>" in milliseconds.
+using LoadMeshFunction = HRESULT(WINAPI*)(const char*, DWORD, IDirect3DDevice9*, ID3DXBuffer**,
+                                          ID3DXBuffer**, ID3DXBuffer**, DWORD*, ID3DXMesh**);
+using LoadTextureFunction = HRESULT(WINAPI*)(IDirect3DDevice9*, const char*, IDirect3DTexture9**);
+using LoadEffectFunction = HRESULT(WINAPI*)(IDirect3DDevice9*, const char*, const D3DXMACRO*,
+                                            ID3DXInclude*, DWORD, ID3DXEffectPool*, ID3DXEffect**,
+                                            ID3DXBuffer**);
+LoadMeshFunction realLoadMesh = nullptr;
+LoadTextureFunction realLoadTexture = nullptr;
+LoadEffectFunction realLoadEffect = nullptr;
+bool timingLoads = false;
+double loadTotal = 0.0;
+
+void ReportLoad(const char* what, const char* path, double start)
+{
+    const double milliseconds = (BenchSeconds() - start) * 1000.0;
+    loadTotal += milliseconds;
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/')
+            name = p + 1;
+    char figure[MAX_PATH];
+    std::snprintf(figure, sizeof figure, "load_%s_%s", what, name);
+    BenchFigure(figure, milliseconds);
+}
+
+HRESULT WINAPI TimedLoadMesh(const char* path, DWORD options, IDirect3DDevice9* device,
+                             ID3DXBuffer** adjacency, ID3DXBuffer** materials,
+                             ID3DXBuffer** effects, DWORD* count, ID3DXMesh** mesh)
+{
+    const double start = BenchSeconds();
+    const HRESULT hr =
+        realLoadMesh(path, options, device, adjacency, materials, effects, count, mesh);
+    if (timingLoads)
+        ReportLoad("mesh", path, start);
+    return hr;
+}
+
+HRESULT WINAPI TimedLoadTexture(IDirect3DDevice9* device, const char* path,
+                                IDirect3DTexture9** texture)
+{
+    const double start = BenchSeconds();
+    const HRESULT hr = realLoadTexture(device, path, texture);
+    if (timingLoads)
+        ReportLoad("texture", path, start);
+    return hr;
+}
+
+HRESULT WINAPI TimedLoadEffect(IDirect3DDevice9* device, const char* path, const D3DXMACRO* macros,
+                               ID3DXInclude* include, DWORD flags, ID3DXEffectPool* pool,
+                               ID3DXEffect** effect, ID3DXBuffer** errors)
+{
+    const double start = BenchSeconds();
+    const HRESULT hr = realLoadEffect(device, path, macros, include, flags, pool, effect, errors);
+    if (timingLoads)
+        ReportLoad("effect", path, start);
+    return hr;
+}
+
+template <typename F> void TimeImport(const char* name, F& real, F timed)
+{
+    if (void** slot = BenchFindImport(name))
+        real = reinterpret_cast<F>(BenchReplaceImport(slot, reinterpret_cast<void*>(timed)));
+}
+
+class CProbedApp;
+CProbedApp* probed = nullptr;
+Mode mode = Mode::Script;
+int64_t mainEntered = 0;
+
+double Milliseconds(double from, double to)
+{
+    return (to - from) * 1000.0;
+}
+
+void ReportMissRatios(CFileMesh* teapot, IDirect3DDevice9* device)
+{
+    ID3DXMesh* mesh = teapot ? teapot->SourceMesh() : nullptr;
+    if (!mesh)
+        return;
+    auto ratioOf = [](ID3DXMesh* m)
+    {
+        std::vector<uint32_t> indices(m->GetNumFaces() * 3);
+        void* data = nullptr;
+        if (FAILED(m->LockIndexBuffer(D3DLOCK_READONLY, &data)))
+            return 0.0;
+        const bool wide = (m->GetOptions() & D3DXMESH_32BIT) != 0;
+        for (size_t k = 0; k < indices.size(); ++k)
+            indices[k] =
+                wide ? static_cast<const uint32_t*>(data)[k] : static_cast<const WORD*>(data)[k];
+        m->UnlockIndexBuffer();
+        return AverageCacheMissRatio(indices.data(), m->GetNumFaces(), kFifoSize);
+    };
+    BenchFigure("acmr_loaded", ratioOf(mesh));
+    BenchFigure("acmr_lower_bound",
+                static_cast<double>(mesh->GetNumVertices()) / mesh->GetNumFaces());
+
+    // The order the platform's optimiser leaves without the vertex-cache step.
+    ID3DXMesh* sorted = nullptr;
+    ID3DXBuffer* adjacency = nullptr;
+    DWORD materials = 0;
+    if (SUCCEEDED(D3DXLoadMeshFromXA("t-pot.x", D3DXMESH_SYSTEMMEM, device, &adjacency, nullptr,
+                                     nullptr, &materials, &sorted)))
+    {
+        sorted->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT,
+                                static_cast<DWORD*>(adjacency->GetBufferPointer()), nullptr,
+                                nullptr, nullptr);
+        BenchFigure("acmr_file_order", ratioOf(sorted));
+        sorted->Release();
+        adjacency->Release();
+    }
+}
+
+// Where CreateDeviceResources spends what is not file loading: the mesh
+// optimisation, the face order, the font's atlas. Timed again on the running
+// device, with the files in the cache.
+void ReportCreateParts(CTextureFont* font, CFileMesh* teapot, IDirect3DDevice9* device)
+{
+    double start = BenchSeconds();
+    ID3DXMesh* mesh = nullptr;
+    ID3DXBuffer* adjacency = nullptr;
+    DWORD materials = 0;
+    if (SUCCEEDED(D3DXLoadMeshFromXA("t-pot.x", D3DXMESH_SYSTEMMEM, device, &adjacency, nullptr,
+                                     nullptr, &materials, &mesh)))
+    {
+        BenchFigure("part_teapot_parse", Milliseconds(start, BenchSeconds()));
+        start = BenchSeconds();
+        mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT,
+                              static_cast<DWORD*>(adjacency->GetBufferPointer()), nullptr, nullptr,
+                              nullptr);
+        BenchFigure("part_teapot_compact_and_sort", Milliseconds(start, BenchSeconds()));
+        start = BenchSeconds();
+        ReorderMeshForVertexCache(mesh);
+        BenchFigure("part_teapot_face_order", Milliseconds(start, BenchSeconds()));
+        mesh->Release();
+        adjacency->Release();
+    }
+    start = BenchSeconds();
+    CFileMesh whole("CD3DFile_Mesh");
+    whole.Load(device, "t-pot.x");
+    BenchFigure("part_teapot_whole_load", Milliseconds(start, BenchSeconds()));
+    whole.Unload();
+    if (font && teapot)
+    {
+        font->ReleaseAtlas();
+        start = BenchSeconds();
+        font->BuildAtlas(device);
+        BenchFigure("part_font_atlas", Milliseconds(start, BenchSeconds()));
+    }
+}
+
+class CProbedApp : public CParallaxApp
+{
+public:
+    HRESULT InitScene() override
+    {
+        windowMade = BenchEpochMicroseconds();
+        return CParallaxApp::InitScene();
+    }
+
+    HRESULT CreateDeviceResources() override
+    {
+        BenchInstallDeviceHooks(renderDevice, AfterPresent);
+        const int64_t start = BenchEpochMicroseconds();
+        const double counterStart = BenchSeconds();
+        timingLoads = !deviceMade;
+        loadTotal = 0.0;
+        const HRESULT hr = CParallaxApp::CreateDeviceResources();
+        if (!deviceMade)
+        {
+            deviceMade = start;
+            resourcesLoaded = BenchEpochMicroseconds();
+            // The rest: vertex declaration, mesh optimisation, the font's atlas.
+            BenchFigure("load_rest_of_create", (resourcesLoaded - deviceMade) / 1000.0 - loadTotal);
+        }
+        timingLoads = false;
+        NoteHook(counterStart);
+        return hr;
+    }
+
+    HRESULT RestoreDeviceResources() override
+    {
+        const double start = BenchSeconds();
+        const HRESULT hr = CParallaxApp::RestoreDeviceResources();
+        if (managedClone)
+            MoveTeapotToManagedPool();
+        if (!resourcesRestored)
+            resourcesRestored = BenchEpochMicroseconds();
+        NoteHook(start);
+        restoreEnd = BenchSeconds();
+        return hr;
+    }
+
+    HRESULT InvalidateDeviceResources() override
+    {
+        const double start = BenchSeconds();
+        const HRESULT hr = CParallaxApp::InvalidateDeviceResources();
+        NoteHook(start);
+        return hr;
+    }
+
+    HRESULT DestroyDeviceResources() override
+    {
+        const double start = BenchSeconds();
+        const HRESULT hr = CParallaxApp::DestroyDeviceResources();
+        NoteHook(start);
+        return hr;
+    }
+
+    HRESULT UpdateFrame() override
+    {
+        if (!loopEntered)
+        {
+            loopEntered = BenchEpochMicroseconds();
+            memoryBeforeFrame = BenchWorkingSetMiB();
+            if (mode == Mode::Memory)
+                StepThroughFirstFrame();
+        }
+        return CParallaxApp::UpdateFrame();
+    }
+
+    // The first frame's own drawing, our code and the device calls it makes,
+    // apart from Present and from the work the device queues.
+    HRESULT RenderFrame() override
+    {
+        if (frames > 0)
+            return CParallaxApp::RenderFrame();
+        const double start = BenchSeconds();
+        BenchTimeDrawCalls(true);
+        const HRESULT hr = CParallaxApp::RenderFrame();
+        BenchTimeDrawCalls(false);
+        renderEnd = BenchSeconds();
+        BenchFigure("first_frame_part_render_frame", Milliseconds(start, renderEnd));
+        BenchFigure("first_frame_part_draw_calls", BenchDrawCallSeconds() * 1000.0);
+        return hr;
+    }
+
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kRunStep)
+        {
+            RunStep();
+            return 0;
+        }
+        return CParallaxApp::HandleMessage(window, message, wParam, lParam);
+    }
+
+    static void AfterPresent(IDirect3DDevice9* device)
+    {
+        if (probed)
+            probed->Presented(device);
+    }
+
+private:
+    // What the first frame's pixels add, one part after the other: the
+    // textures moved to the renderer, the fixed-function ground, the rest.
+    void StepThroughFirstFrame()
+    {
+        const double before = BenchWorkingSetMiB();
+        for (IDirect3DTexture9* texture : {heightTexture, normalTexture})
+            if (texture)
+                texture->PreLoad();
+        for (CFileMesh* mesh : {teapot, ground})
+            for (DWORD i = 0; mesh && mesh->textures && i < mesh->materialCount; ++i)
+                if (mesh->textures[i])
+                    mesh->textures[i]->PreLoad();
+        BenchFinishDeviceWork(renderDevice);
+        const double textures = BenchWorkingSetMiB();
+        if (SUCCEEDED(renderDevice->BeginScene()))
+        {
+            D3DXMATRIX identity;
+            D3DXMatrixIdentity(&identity);
+            renderDevice->SetTransform(D3DTS_WORLD, &identity);
+            renderDevice->SetTransform(D3DTS_VIEW, &viewMatrix);
+            renderDevice->SetTransform(D3DTS_PROJECTION, &projectionMatrix);
+            renderDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+            renderDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+            if (ground)
+                ground->Draw(renderDevice, true, true);
+            renderDevice->EndScene();
+        }
+        BenchFinishDeviceWork(renderDevice);
+        const double groundDrawn = BenchWorkingSetMiB();
+        BenchFigure("memory_textures_to_renderer", textures - before);
+        BenchFigure("memory_first_fixed_function_draw", groundDrawn - textures);
+        memoryBeforeFrame = groundDrawn;
+    }
+
+    // An experiment, not the program: the tangent clone in the managed pool
+    // instead of system memory, which the platform must copy at every draw.
+    void MoveTeapotToManagedPool()
+    {
+        ID3DXMesh* clone = teapot ? teapot->drawMesh : nullptr;
+        ID3DXMesh* managed = nullptr;
+        if (clone && SUCCEEDED(clone->CloneMesh(D3DXMESH_MANAGED, kTangentVertexDeclaration,
+                                                renderDevice, &managed)))
+        {
+            clone->Release();
+            teapot->drawMesh = managed;
+        }
+    }
+
+    void Presented(IDirect3DDevice9* device)
+    {
+        ++frames;
+        if (frames == 1)
+        {
+            const int64_t presented = BenchEpochMicroseconds();
+            const double presentReturned = BenchSeconds();
+            BenchFigure("first_frame_part_until_present_returned",
+                        Milliseconds(renderEnd, presentReturned));
+            BenchFinishDeviceWork(device);
+            const int64_t shown = BenchEpochMicroseconds();
+            BenchFigure("first_frame_part_queued_work",
+                        Milliseconds(presentReturned, BenchSeconds()));
+            const double memoryAfterFrame = BenchWorkingSetMiB();
+            std::printf("clock main %lld\nclock window %lld\nclock device %lld\n"
+                        "clock loaded %lld\nclock restored %lld\nclock loop %lld\n"
+                        "clock presented %lld\nclock shown %lld\n",
+                        static_cast<long long>(mainEntered), static_cast<long long>(windowMade),
+                        static_cast<long long>(deviceMade), static_cast<long long>(resourcesLoaded),
+                        static_cast<long long>(resourcesRestored),
+                        static_cast<long long>(loopEntered), static_cast<long long>(presented),
+                        static_cast<long long>(shown));
+            std::printf("settings %u %u %lu\n",
+                        static_cast<unsigned>(presentParams.AutoDepthStencilFormat),
+                        presentParams.PresentationInterval, behaviorFlags);
+            BenchFigure(mode == Mode::Memory ? "memory_first_frame_rest" : "memory_first_frame",
+                        memoryAfterFrame - memoryBeforeFrame);
+            BenchFigure("memory_before_first_frame", memoryBeforeFrame);
+            std::fflush(stdout);
+            ScheduleNext();
+            return;
+        }
+        if (!running)
+            return;
+        if (measuring)
+        {
+            BenchFinishDeviceWork(device);
+            const double end = BenchSeconds();
+            BenchFigure(script[stepIndex].figure, Milliseconds(stepStart, end));
+            // Where the step went: our hooks, the platform's reset or
+            // rebuild between them, and the first frame after the restore.
+            char figure[64];
+            std::snprintf(figure, sizeof figure, "%s_part_our_hooks", script[stepIndex].figure);
+            BenchFigure(figure, hookSeconds * 1000.0);
+            std::snprintf(figure, sizeof figure, "%s_part_platform", script[stepIndex].figure);
+            BenchFigure(figure, Milliseconds(stepStart, restoreEnd) - hookSeconds * 1000.0);
+            std::snprintf(figure, sizeof figure, "%s_part_first_frame", script[stepIndex].figure);
+            BenchFigure(figure, Milliseconds(restoreEnd, end));
+            measuring = false;
+            ++stepIndex;
+            ScheduleNext();
+            return;
+        }
+        if (countingFrames)
+        {
+            CountFrame();
+            return;
+        }
+        if (rateStart > 0.0)
+        {
+            MeasureRate();
+            return;
+        }
+        if (waitFrames > 0 && --waitFrames == 0)
+            PostMessageA(mainWindow, kRunStep, 0, 0);
+    }
+
+    void ScheduleNext()
+    {
+        waitFrames = script[stepIndex].framesBefore;
+        if (waitFrames == 0)
+            PostMessageA(mainWindow, kRunStep, 0, 0);
+    }
+
+    void RunStep()
+    {
+        const Step& step = script[stepIndex];
+        switch (step.action)
+        {
+        case kGrow:
+        case kShrink:
+        {
+            const int width = step.action == kGrow ? kGrownClientWidth : kClientSize;
+            const int height = step.action == kGrow ? kGrownClientHeight : kClientSize;
+            RECT frame = {0, 0, width, height};
+            AdjustWindowRect(&frame, static_cast<DWORD>(GetWindowLongA(mainWindow, GWL_STYLE)),
+                             GetMenu(mainWindow) != nullptr);
+            Measure();
+            SetWindowPos(mainWindow, nullptr, 0, 0, frame.right - frame.left,
+                         frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+            break;
+        }
+        case kToFullscreen:
+        case kToWindow:
+            Measure();
+            SendMessageA(mainWindow, WM_COMMAND, IDM_TOGGLEFULLSCREEN, 0);
+            break;
+        case kDialogOk:
+            // The press is timed where it happens, inside the dialog's loop.
+            measuring = true;
+            SetTimer(nullptr, 0, 20, PressOk);
+            SendMessageA(mainWindow, WM_COMMAND, IDM_CHANGEDEVICE, 0);
+            break;
+        case kFrameRate:
+            rateStart = BenchSeconds();
+            rateFrames = 0;
+            // The line as it stands is no update; only the next change is.
+            CopyBoundedString(lastStats, statsLine, kStatsLineSize);
+            statsChanges = 0;
+            break;
+        case kCountFrames:
+            BenchCountAllocations(true);
+            drawCallsBefore = BenchDrawCalls();
+            countingFrames = true;
+            rateFrames = 0;
+            break;
+        case kDone:
+            BenchFigure("peak_memory", BenchPeakWorkingSetMiB());
+            PostMessageA(mainWindow, WM_CLOSE, 0, 0);
+            break;
+        }
+    }
+
+    void Measure()
+    {
+        measuring = true;
+        stepStart = BenchSeconds();
+        hookSeconds = 0.0;
+    }
+
+    void NoteHook(double start)
+    {
+        if (measuring)
+            hookSeconds += BenchSeconds() - start;
+    }
+
+    static void CALLBACK PressOk(HWND, UINT, UINT_PTR timer, DWORD)
+    {
+        HWND dialog = FindWindowA(nullptr, kDialogTitle);
+        if (!dialog || !probed)
+            return;
+        KillTimer(nullptr, timer);
+        probed->stepStart = BenchSeconds();
+        probed->hookSeconds = 0.0;
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    }
+
+    void MeasureRate()
+    {
+        ++rateFrames;
+        const double now = BenchSeconds();
+        if (std::strcmp(lastStats, statsLine) != 0)
+        {
+            ++statsChanges;
+            // The shell has just counted the frames since its last update;
+            // the rate between two updates is what its line should show.
+            if (statsChanges > 1)
+            {
+                const double measured = (rateFrames - statsFrame) / (now - statsTime);
+                const double shown = std::atof(statsLine);
+                BenchFigure("stats_line_deviation_percent", (shown - measured) / measured * 100.0);
+            }
+            CopyBoundedString(lastStats, statsLine, kStatsLineSize);
+            statsTime = now;
+            statsFrame = rateFrames;
+        }
+        if (now - rateStart >= kFrameRateSeconds)
+        {
+            BenchFigure("frames_per_second", rateFrames / (now - rateStart));
+            rateStart = 0.0;
+            ++stepIndex;
+            ScheduleNext();
+        }
+    }
+
+    void CountFrame()
+    {
+        if (++rateFrames < kCountedFrames)
+            return;
+        BenchCountAllocations(false);
+        BenchFigure("allocations_per_frame",
+                    static_cast<double>(BenchAllocations()) / kCountedFrames);
+        BenchFigure("draw_calls_per_frame",
+                    static_cast<double>(BenchDrawCalls() - drawCallsBefore) / kCountedFrames);
+        countingFrames = false;
+        ReportMissRatios(teapot, renderDevice);
+        ReportCreateParts(overlayFont, teapot, renderDevice);
+        ++stepIndex;
+        ScheduleNext();
+    }
+
+public:
+    const Step* script = kScript;
+    bool managedClone = false;
+
+private:
+    int64_t windowMade = 0;
+    int64_t deviceMade = 0;
+    int64_t resourcesLoaded = 0;
+    int64_t resourcesRestored = 0;
+    int64_t loopEntered = 0;
+    double memoryBeforeFrame = 0.0;
+    int frames = 0;
+    int stepIndex = 0;
+    int waitFrames = 0;
+    bool measuring = false;
+    double stepStart = 0.0;
+    double hookSeconds = 0.0;
+    double restoreEnd = 0.0;
+    double renderEnd = 0.0;
+    double rateStart = 0.0;
+    int rateFrames = 0;
+    char lastStats[kStatsLineSize] = "";
+    double statsTime = 0.0;
+    int statsFrame = 0;
+    int statsChanges = 0;
+    bool countingFrames = false;
+    uint64_t drawCallsBefore = 0;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    mainEntered = BenchEpochMicroseconds();
+    if (argc > 1 && !std::strcmp(argv[1], "--allocations"))
+        mode = Mode::Allocations;
+    else if (argc > 1 && !std::strcmp(argv[1], "--memory"))
+        mode = Mode::Memory;
+    if (mode == Mode::Allocations && !BenchInstallAllocationCounter())
+    {
+        std::fprintf(stderr, "parallax-probe: cannot count allocations\n");
+        return 1;
+    }
+
+    TimeImport("D3DXLoadMeshFromXA", realLoadMesh, TimedLoadMesh);
+    TimeImport("D3DXCreateTextureFromFileA", realLoadTexture, TimedLoadTexture);
+    TimeImport("D3DXCreateEffectFromFileA", realLoadEffect, TimedLoadEffect);
+
+    CProbedApp app;
+    probed = &app;
+    app.managedClone = argc > 1 && !std::strcmp(argv[argc - 1], "--managed-clone");
+    app.script = mode == Mode::Script        ? kScript
+                 : mode == Mode::Allocations ? kAllocationScript
+                                             : kMemoryScript;
+    InitCommonControls();
+    int result = 1;
+    if (SUCCEEDED(app.Create(GetModuleHandleA(nullptr))))
+        result = app.Run();
+    probed = nullptr;
+    return result;
+}

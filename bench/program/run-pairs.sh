@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# The demo against the bare program, side by side on the same display:
+# PAIRS pairs of fresh processes (the demo's probe, then the bare program),
+# each running the same script of start-up, resets, rebuild and frame rate;
+# then one longer run of the probe for allocations, draw calls and the mesh
+# order, and one for the parts of the first frame's memory. Prints one line
+# per figure (the ratio to the bare program, min/median/max over the pairs,
+# the goal and whether it is met) and appends them to $PARALLAX_BENCH_RESULTS.
+#   run-pairs.sh PROBE_EXE BARE_EXE RUN_DIR WINE_WRAPPER PREFIX
+set -euo pipefail
+probe=$1 bare=$2 run_dir=$3 wine=$4 prefix=$5
+pairs=${PARALLAX_BENCH_PAIRS:-9}
+results=${PARALLAX_BENCH_RESULTS:-/dev/null}
+work=$(pwd)/demo-against-bare.work
+rm -rf "$work"
+mkdir -p "$work"
+
+now_us() { date +%s%6N; }
+
+# run_one OUTPUT EXE [args...]: one fresh process in the media folder; its
+# launch time (this clock, microseconds) goes first into OUTPUT.
+run_one() {
+    local output=$1
+    shift
+    echo "clock launch $(now_us)" >"$output"
+    (cd "$run_dir" && "$wine" "$prefix" "$@") >>"$output" 2>"$output.err" || {
+        echo "benchmark run failed: $*" >&2
+        tail -n 20 "$output.err" >&2
+        exit 1
+    }
+}
+
+# Warm the prefix and the file cache, so that the first pair is not special.
+run_one "$work/warm-demo.txt" "$probe"
+settings=$(awk '$1 == "settings" { print $2, $3, $4 }' "$work/warm-demo.txt")
+# shellcheck disable=SC2086
+run_one "$work/warm-bare.txt" "$bare" $settings
+
+for i in $(seq "$pairs"); do
+    run_one "$work/demo-$i.txt" "$probe"
+    # shellcheck disable=SC2086
+    run_one "$work/bare-$i.txt" "$bare" $settings
+done
+experiments=${PARALLAX_BENCH_EXPERIMENTS:-3}
+for i in $(seq "$experiments"); do
+    run_one "$work/managed-$i.txt" "$probe" --managed-clone
+done
+run_one "$work/allocations.txt" "$probe" --allocations
+run_one "$work/memory.txt" "$probe" --memory
+
+awk -v pairs="$pairs" -v work="$work" '
+function median(a, n,    i, j, t, b) {
+    for (i = 1; i <= n; i++) b[i] = a[i]
+    for (i = 2; i <= n; i++) { t = b[i]; for (j = i - 1; j >= 1 && b[j] > t; j--) b[j + 1] = b[j]; b[j + 1] = t }
+    return n % 2 ? b[(n + 1) / 2] : (b[n / 2] + b[n / 2 + 1]) / 2
+}
+function minimum(a, n,    i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
+function maximum(a, n,    i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] > m) m = a[i]; return m }
+# Mean of a figure within one process (resize comes twice, grow and shrink).
+function read_run(file, side, i,    line, f, sum, count, k) {
+    delete sum; delete count
+    while ((getline line < file) > 0) {
+        split(line, f, " ")
+        if (f[1] == "figure") {
+            sum[f[2]] += f[3]; count[f[2]]++
+            if (!(f[2] in seen)) { seen[f[2]] = 1; order[++norder] = f[2] }
+        }
+        if (f[1] == "clock") clock[side, i, f[2]] = f[3]
+    }
+    close(file)
+    for (k in sum) value[side, i, k] = sum[k] / count[k]
+    # Start-up, in milliseconds from the launch.
+    value[side, i, "launch"] = (clock[side, i, "shown"] - clock[side, i, "launch"]) / 1000
+}
+function phase(side, i, from, to) { return (clock[side, i, to] - clock[side, i, from]) / 1000 }
+function line(text) { print text; print text >> results }
+# ratio_line(NAME, LABEL, GOAL, UNIT): demo / bare per pair.
+function ratio_line(name, label, goal, unit,    i, r, d, b, n, med, verdict) {
+    n = 0
+    for (i = 1; i <= pairs; i++) {
+        if (!((("demo", i, name) in value) && (("bare", i, name) in value))) continue
+        n++
+        r[n] = value["demo", i, name] / value["bare", i, name]
+        d[n] = value["demo", i, name]; b[n] = value["bare", i, name]
+    }
+    if (n == 0) { line(sprintf("%-44s | no samples", label)); return }
+    med = median(r, n)
+    verdict = goal == "" ? "report" : (med <= goal + 0 ? "met" : "not met")
+    line(sprintf("%-44s | %5.2fx (min %.2f, max %.2f; %.1f / %.1f %s, %d pairs) | goal %s | %s",
+        label, med, minimum(r, n), maximum(r, n), median(d, n), median(b, n), unit, n,
+        goal == "" ? "report" : "<= " goal "x", verdict))
+}
+function single_line(label, v, goal_text, verdict) {
+    line(sprintf("%-44s | %s | goal %s | %s", label, v, goal_text, verdict))
+}
+BEGIN {
+    results = ENVIRON["PARALLAX_BENCH_RESULTS"]
+    if (results == "") results = "/dev/null"
+    for (i = 1; i <= pairs; i++) {
+        read_run(work "/demo-" i ".txt", "demo", i)
+        read_run(work "/bare-" i ".txt", "bare", i)
+    }
+    read_run(work "/allocations.txt", "alloc", 1)
+    experiments = ENVIRON["PARALLAX_BENCH_EXPERIMENTS"]
+    if (experiments == "") experiments = 3
+    for (i = 1; i <= experiments; i++) read_run(work "/managed-" i ".txt", "managed", i)
+    read_run(work "/memory.txt", "memory", 1)
+
+    line("## demo against the bare program (median of " pairs " pairs of fresh processes)")
+    ratio_line("launch", "launch to first frame shown, demo / bare", "1.3", "ms")
+    ratio_line("resize", "window resize (reset + first frame)", "3", "ms")
+    ratio_line("fullscreen", "Alt+Enter to fullscreen (+ first frame)", "2", "ms")
+    ratio_line("windowed", "Alt+Enter to window (+ first frame)", "2", "ms")
+    ratio_line("dialog_ok", "dialog OK, nothing changed (to next frame)", "3", "ms")
+    ratio_line("frames_per_second", "frames per second, demo / bare", "", "fps")
+    ratio_line("peak_memory", "peak memory, demo / bare", "", "MiB")
+
+    n = 0
+    for (i = 1; i <= pairs; i++) if (("demo", i, "stats_line_deviation_percent") in value) {
+        n++; s[n] = value["demo", i, "stats_line_deviation_percent"]; if (s[n] < 0) s[n] = -s[n] }
+    if (n) single_line("statistics line vs measured rate",
+        sprintf("within %.2f %% (median %.2f %%, %d runs)", maximum(s, n), median(s, n), n), "within 2 %",
+        maximum(s, n) <= 2 ? "met" : "not met")
+    a = value["alloc", 1, "allocations_per_frame"]
+    single_line("heap allocations of our code per frame", sprintf("%.3f (1000 steady frames)", a),
+        "0", a == 0 ? "met" : "not met")
+    dc = value["alloc", 1, "draw_calls_per_frame"]
+    single_line("draw calls per frame", sprintf("%.2f", dc), "<= 7 (keep: what the scene draws)",
+        dc <= 7 ? "met" : "not met")
+    acmr = value["alloc", 1, "acmr_loaded"]
+    single_line("teapot ACMR, 16-entry FIFO, as loaded",
+        sprintf("%.3f (file order %.3f, lower bound %.3f)", acmr, value["alloc", 1, "acmr_file_order"],
+            value["alloc", 1, "acmr_lower_bound"]), "<= 0.65", acmr <= 0.65 ? "met" : "not met")
+
+    line("## start-up phases, ms (median over the fresh processes of the pairs)")
+    line(sprintf("%-44s | %8s | %8s | %8s", "phase", "demo", "bare", "extra"))
+    split("launch:main:before main (process, DLLs)|main:window:Direct3D object (+ enumeration, window)|window:device:device creation|device:loaded:CreateDeviceResources|loaded:restored:RestoreDeviceResources|restored:loop:rest of Create, loop entered|loop:presented:first frame, drawn and Present|presented:shown:first frame, queued work done|launch:shown:launch to first frame shown", rows, "|")
+    for (r = 1; r in rows; r++) {
+        split(rows[r], p, ":")
+        delete dv; delete bv
+        for (i = 1; i <= pairs; i++) { dv[i] = phase("demo", i, p[1], p[2]); bv[i] = phase("bare", i, p[1], p[2]) }
+        line(sprintf("%-44s | %8.1f | %8.1f | %+8.1f", p[3], median(dv, pairs), median(bv, pairs),
+            median(dv, pairs) - median(bv, pairs)))
+    }
+
+    # The parts of CreateDeviceResources, demo only, in the order they ran.
+    split("", parts)
+    nparts = 0
+    for (j = 1; j <= norder; j++) if (order[j] ~ /^load_/) parts[++nparts] = order[j]
+    for (j = 1; j <= nparts; j++) {
+        delete dv
+        for (i = 1; i <= pairs; i++) dv[i] = value["demo", i, parts[j]]
+        label = parts[j]; sub(/^load_/, "", label); gsub(/_/, " ", label)
+        line(sprintf("%-44s | %8.1f |          |", "  CreateDeviceResources: " label, median(dv, pairs)))
+    }
+
+    split("first_frame_part_render_frame:RenderFrame (our code and its device calls)|first_frame_part_until_present_returned:statistics and Present|first_frame_part_queued_work:the work Present left queued", ff, "|")
+    for (j = 1; j in ff; j++) {
+        split(ff[j], p, ":")
+        delete dv
+        for (i = 1; i <= pairs; i++) dv[i] = value["demo", i, p[1]]
+        line(sprintf("%-44s | %8.1f |          |", "  first frame: " p[2], median(dv, pairs)))
+    }
+
+    delete dv; delete bv; delete cv; delete ev
+    for (i = 1; i <= experiments; i++) {
+        dv[i] = value["managed", i, "frames_per_second"]
+        bv[i] = value["managed", i, "first_frame_part_render_frame"]
+        cv[i] = value["managed", i, "launch"]
+    }
+    for (i = 1; i <= pairs; i++) ev[i] = value["demo", i, "frames_per_second"]
+    line(sprintf("%-44s | %.1f fps (program %.1f); first RenderFrame %.1f ms; launch %.1f ms (%d runs)",
+        "  experiment: teapot clone in the managed pool", median(dv, experiments), median(ev, pairs),
+        median(bv, experiments), median(cv, experiments), experiments))
+
+    line("## resets and rebuilds, ms, demo (median): our hooks | the platform between them | first frame after")
+    split("resize|fullscreen|windowed|dialog_ok", steps, "|")
+    for (j = 1; j in steps; j++) {
+        delete dv; delete bv; delete cv; delete ev
+        for (i = 1; i <= pairs; i++) {
+            dv[i] = value["demo", i, steps[j] "_part_our_hooks"]
+            bv[i] = value["demo", i, steps[j] "_part_platform"]
+            cv[i] = value["demo", i, steps[j] "_part_first_frame"]
+            ev[i] = value["bare", i, steps[j]]
+        }
+        line(sprintf("%-44s | %8.1f | %8.1f | %8.1f | bare, whole step %8.1f", steps[j], median(dv, pairs),
+            median(bv, pairs), median(cv, pairs), median(ev, pairs)))
+    }
+
+    line("## resident memory, MiB")
+    delete dv; delete bv
+    for (i = 1; i <= pairs; i++) { dv[i] = value["demo", i, "memory_first_frame"]; bv[i] = value["bare", i, "memory_first_frame"] }
+    line(sprintf("%-44s | demo %.1f | bare %.1f", "added by the first frame", median(dv, pairs), median(bv, pairs)))
+    for (i = 1; i <= pairs; i++) { dv[i] = value["demo", i, "memory_before_first_frame"]; bv[i] = value["bare", i, "memory_before_first_frame"] }
+    line(sprintf("%-44s | demo %.1f | bare %.1f", "before the first frame", median(dv, pairs), median(bv, pairs)))
+    line(sprintf("%-44s | %.1f", "first frame, part: textures to the renderer", value["memory", 1, "memory_textures_to_renderer"]))
+    line(sprintf("%-44s | %.1f", "first frame, part: first fixed-function draw", value["memory", 1, "memory_first_fixed_function_draw"]))
+    line(sprintf("%-44s | %.1f", "first frame, part: effect, overlay, present", value["memory", 1, "memory_first_frame_rest"]))
+    line("what it is: the platform translates each pipeline the frame draws (fixed-function ground, the")
+    line("pass of the effect, the fixed-function overlay) into GLSL, and the renderer (llvmpipe) compiles each")
+    line("into machine code with LLVM at its first draw; the first draw brings the working memory of LLVM")
+    line("and of the renderer, the later programs the rest. It does not depend on the thread count of the renderer")
+    line("(LP_NUM_THREADS 1 or 4: the same). Ours is the copy of the textures in the renderer (above) and the")
+    line("media in system memory (before the first frame, demo minus bare). The bare program draws")
+    line("nothing but Clear, so it compiles no program.")
+}' </dev/null

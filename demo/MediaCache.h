@@ -1,0 +1,54 @@
+// The demo's media kept in system memory across a rebuild of the device.
+//
+// The first load of a texture or a mesh goes through D3DX and the mesh object
+// as always. Before the device goes, KeepLoaded copies what they made into
+// memory of our own (every level of every texture, the optimised mesh's
+// buffers and attribute table, the materials); nothing is copied while the
+// device lives, so start-up and memory pay nothing until a rebuild. A later
+// load on a device of the same adapter and device type, of files whose size
+// and last-write time have not changed since they were loaded (the mesh's
+// file and the texture files its materials name), rebuilds the objects from
+// those copies: no file is parsed, no image decoded, no mip chain filtered
+// and no mesh optimised again. Anything else loads from the files.
+#pragma once
+
+#include <d3d9.h>
+#include <d3dx9.h>
+
+#include <memory>
+
+#include "mesh/FileMesh.h"
+
+class CMediaCache
+{
+public:
+    CMediaCache();
+    ~CMediaCache();
+    CMediaCache(const CMediaCache&) = delete;
+    CMediaCache& operator=(const CMediaCache&) = delete;
+
+    // As D3DXCreateTextureFromFileA with its defaults, and its result. The
+    // slot is where the caller keeps the texture until it releases it and
+    // sets the slot to null.
+    HRESULT CreateTexture(IDirect3DDevice9* device, const char* fileName,
+                          IDirect3DTexture9** texture);
+
+    // As mesh.Load(device, fileName), and its result. The mesh object must
+    // live until KeepLoaded or Clear.
+    HRESULT LoadMesh(IDirect3DDevice9* device, CFileMesh& mesh, const char* fileName);
+
+    // Copies what was loaded from files since the last call, while the
+    // device and those objects still exist.
+    void KeepLoaded();
+
+    // Forgets everything kept.
+    void Clear();
+
+    // How many loads so far were served from memory; for tests.
+    int ReusedLoads() const { return reused; }
+
+private:
+    struct Entries;
+    std::unique_ptr<Entries> entries;
+    int reused = 0;
+};

@@ -1,0 +1,296 @@
+#include "mesh/VertexCacheOrder.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace
+{
+template <typename T> std::unique_ptr<T[]> Allocate(size_t count)
+{
+    return std::unique_ptr<T[]>(new (std::nothrow) T[count > 0 ? count : 1]);
+}
+
+// Each vertex's faces, as one list per vertex in a shared array; a face that
+// uses a vertex twice (a degenerate one) is listed twice. faceCount holds
+// the length of each vertex's list.
+void ListFacesOfVertices(const uint32_t* faceIndices, size_t cornerCount, uint32_t vertexCount,
+                         uint32_t* faceCount, uint32_t* firstFace, uint32_t* facesOfVertex)
+{
+    for (uint32_t v = 0; v < vertexCount; ++v)
+        faceCount[v] = 0;
+    for (size_t k = 0; k < cornerCount; ++k)
+        ++faceCount[faceIndices[k]];
+    uint32_t offset = 0;
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        firstFace[v] = offset;
+        offset += faceCount[v];
+        faceCount[v] = 0;
+    }
+    for (size_t k = 0; k < cornerCount; ++k)
+    {
+        const uint32_t v = faceIndices[k];
+        facesOfVertex[firstFace[v] + faceCount[v]++] = static_cast<uint32_t>(k / 3);
+    }
+}
+
+// Fanning round one vertex at a time, for a FIFO of fifoSize entries: all
+// the faces left round the current vertex are emitted, then the next vertex
+// is one of theirs that is still in the cache and will stay there while its
+// own faces go out, the oldest such; failing that, the last vertex emitted
+// that has faces left, and failing that the next in vertex order.
+HRESULT OrderByFanning(const uint32_t* faceIndices, uint32_t faceCount, uint32_t vertexCount,
+                       uint32_t fifoSize, uint32_t* orderedIndices)
+{
+    const size_t cornerCount = static_cast<size_t>(faceCount) * 3;
+    auto liveFaces = Allocate<uint32_t>(vertexCount);
+    auto listLength = Allocate<uint32_t>(vertexCount);
+    auto firstFace = Allocate<uint32_t>(vertexCount);
+    auto loadedAt = Allocate<uint64_t>(vertexCount);
+    auto facesOfVertex = Allocate<uint32_t>(cornerCount);
+    auto deadEnds = Allocate<uint32_t>(cornerCount);
+    auto candidates = Allocate<uint32_t>(cornerCount);
+    auto faceDone = Allocate<bool>(faceCount);
+    if (!liveFaces || !listLength || !firstFace || !loadedAt || !facesOfVertex || !deadEnds ||
+        !candidates || !faceDone)
+        return E_OUTOFMEMORY;
+
+    uint32_t* live = liveFaces.get();
+    uint32_t* length = listLength.get();
+    uint32_t* first = firstFace.get();
+    uint64_t* loaded = loadedAt.get();
+    uint32_t* lists = facesOfVertex.get();
+    uint32_t* stack = deadEnds.get();
+    uint32_t* fanned = candidates.get();
+    bool* done = faceDone.get();
+    ListFacesOfVertices(faceIndices, cornerCount, vertexCount, length, first, lists);
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        live[v] = length[v];
+        loaded[v] = 0;
+    }
+    for (uint32_t f = 0; f < faceCount; ++f)
+        done[f] = false;
+
+    // Time counts vertex loads; it starts past the FIFO's size so that no
+    // vertex counts as cached before its first load.
+    uint64_t now = fifoSize + 1;
+    size_t deadEndCount = 0;
+    size_t emitted = 0;
+    uint32_t nextInOrder = 0;
+    uint32_t fan = 0;
+    bool haveFan = false;
+    for (; nextInOrder < vertexCount && !haveFan; ++nextInOrder)
+        if (live[nextInOrder] > 0)
+        {
+            fan = nextInOrder;
+            haveFan = true;
+        }
+
+    while (haveFan)
+    {
+        size_t candidateCount = 0;
+        const uint32_t* list = lists + first[fan];
+        for (uint32_t j = 0; j < length[fan]; ++j)
+        {
+            const uint32_t face = list[j];
+            if (done[face])
+                continue;
+            done[face] = true;
+            for (int c = 0; c < 3; ++c)
+            {
+                const uint32_t v = faceIndices[face * 3 + c];
+                orderedIndices[emitted++] = v;
+                stack[deadEndCount++] = v;
+                fanned[candidateCount++] = v;
+                --live[v];
+                if (now - loaded[v] > fifoSize)
+                    loaded[v] = now++;
+            }
+        }
+
+        haveFan = false;
+        int64_t bestPriority = -1;
+        for (size_t k = 0; k < candidateCount; ++k)
+        {
+            const uint32_t v = fanned[k];
+            if (live[v] == 0)
+                continue;
+            int64_t priority = 0;
+            const uint64_t age = now - loaded[v];
+            if (age + 2 * static_cast<uint64_t>(live[v]) <= fifoSize)
+                priority = static_cast<int64_t>(age);
+            if (priority > bestPriority)
+            {
+                bestPriority = priority;
+                fan = v;
+                haveFan = true;
+            }
+        }
+        while (!haveFan && deadEndCount > 0)
+        {
+            const uint32_t v = stack[--deadEndCount];
+            if (live[v] > 0)
+            {
+                fan = v;
+                haveFan = true;
+            }
+        }
+        for (; nextInOrder < vertexCount && !haveFan; ++nextInOrder)
+            if (live[nextInOrder] > 0)
+            {
+                fan = nextInOrder;
+                haveFan = true;
+            }
+    }
+    return S_OK;
+}
+
+// The FIFO the candidate orders are judged by, and the sizes the fanning
+// order is planned for: a little below the FIFO's own size leaves room for
+// the vertices a fan loads beyond its estimate, which wins on some meshes.
+constexpr uint32_t kJudgingFifoSize = 16;
+constexpr uint32_t kFanningSizes[] = {16, 14};
+} // namespace
+
+HRESULT OrderFacesForVertexCache(const uint32_t* faceIndices, uint32_t faceCount,
+                                 uint32_t vertexCount, uint32_t* orderedIndices)
+{
+    if (faceCount == 0)
+        return S_OK;
+    if (!faceIndices || !orderedIndices)
+        return E_INVALIDARG;
+    const size_t cornerCount = static_cast<size_t>(faceCount) * 3;
+    for (size_t k = 0; k < cornerCount; ++k)
+        if (faceIndices[k] >= vertexCount)
+            return E_INVALIDARG;
+
+    // The cheapest order to draw is kept, the input order itself if no plan
+    // beats it.
+    auto candidate = Allocate<uint32_t>(cornerCount);
+    if (!candidate)
+        return E_OUTOFMEMORY;
+    for (size_t k = 0; k < cornerCount; ++k)
+        orderedIndices[k] = faceIndices[k];
+    double best = AverageCacheMissRatio(faceIndices, faceCount, kJudgingFifoSize);
+    auto keepIfBetter = [&]()
+    {
+        const double ratio = AverageCacheMissRatio(candidate.get(), faceCount, kJudgingFifoSize);
+        if (ratio < best)
+        {
+            best = ratio;
+            for (size_t k = 0; k < cornerCount; ++k)
+                orderedIndices[k] = candidate[k];
+        }
+    };
+    for (uint32_t size : kFanningSizes)
+    {
+        const HRESULT hr =
+            OrderByFanning(faceIndices, faceCount, vertexCount, size, candidate.get());
+        if (FAILED(hr))
+            return hr;
+        keepIfBetter();
+    }
+    return S_OK;
+}
+
+double AverageCacheMissRatio(const uint32_t* faceIndices, uint32_t faceCount, uint32_t cacheSize)
+{
+    if (faceCount == 0 || !faceIndices)
+        return 0.0;
+    const size_t cornerCount = static_cast<size_t>(faceCount) * 3;
+    uint32_t highest = 0;
+    for (size_t k = 0; k < cornerCount; ++k)
+        highest = faceIndices[k] > highest ? faceIndices[k] : highest;
+
+    // A vertex stays in the FIFO until cacheSize loads of other vertices
+    // came after its own; so the load number of each vertex is all it needs.
+    const uint64_t kNeverLoaded = ~0ull;
+    std::vector<uint64_t> loadedAt(static_cast<size_t>(highest) + 1, kNeverLoaded);
+    uint64_t misses = 0;
+    for (size_t k = 0; k < cornerCount; ++k)
+    {
+        uint64_t& at = loadedAt[faceIndices[k]];
+        if (at == kNeverLoaded || misses - at > cacheSize)
+            at = misses++;
+    }
+    return static_cast<double>(misses) / faceCount;
+}
+
+HRESULT ReorderMeshForVertexCache(ID3DXMesh* mesh)
+{
+    if (!mesh)
+        return E_INVALIDARG;
+    const DWORD faceCount = mesh->GetNumFaces();
+    const DWORD vertexCount = mesh->GetNumVertices();
+    const bool wideIndices = (mesh->GetOptions() & D3DXMESH_32BIT) != 0;
+    if (faceCount == 0)
+        return S_OK;
+
+    auto attributes = Allocate<DWORD>(faceCount);
+    auto indices = Allocate<uint32_t>(static_cast<size_t>(faceCount) * 3);
+    auto ordered = Allocate<uint32_t>(static_cast<size_t>(faceCount) * 3);
+    auto ranges = Allocate<D3DXATTRIBUTERANGE>(faceCount);
+    if (!attributes || !indices || !ordered || !ranges)
+        return E_OUTOFMEMORY;
+
+    DWORD* attributeBuffer = nullptr;
+    HRESULT hr = mesh->LockAttributeBuffer(D3DLOCK_READONLY, &attributeBuffer);
+    if (FAILED(hr))
+        return hr;
+    for (DWORD f = 0; f < faceCount; ++f)
+        attributes[f] = attributeBuffer[f];
+    mesh->UnlockAttributeBuffer();
+
+    DWORD rangeCount = 0;
+    for (DWORD f = 0; f < faceCount; ++f)
+    {
+        if (rangeCount > 0 && ranges[rangeCount - 1].AttribId == attributes[f])
+        {
+            ++ranges[rangeCount - 1].FaceCount;
+            continue;
+        }
+        if (rangeCount > 0 && attributes[f] < ranges[rangeCount - 1].AttribId)
+            return E_INVALIDARG;
+        ranges[rangeCount++] = {attributes[f], f, 1, 0, 0};
+    }
+
+    void* indexBuffer = nullptr;
+    hr = mesh->LockIndexBuffer(0, &indexBuffer);
+    if (FAILED(hr))
+        return hr;
+    const size_t cornerCount = static_cast<size_t>(faceCount) * 3;
+    for (size_t k = 0; k < cornerCount; ++k)
+        indices[k] = wideIndices ? static_cast<const uint32_t*>(indexBuffer)[k]
+                                 : static_cast<const WORD*>(indexBuffer)[k];
+
+    for (DWORD r = 0; r < rangeCount && SUCCEEDED(hr); ++r)
+    {
+        const size_t first = static_cast<size_t>(ranges[r].FaceStart) * 3;
+        hr = OrderFacesForVertexCache(indices.get() + first, ranges[r].FaceCount, vertexCount,
+                                      ordered.get() + first);
+        uint32_t lowest = 0xFFFFFFFFu, highest = 0;
+        for (size_t k = first; k < first + ranges[r].FaceCount * 3; ++k)
+        {
+            lowest = indices[k] < lowest ? indices[k] : lowest;
+            highest = indices[k] > highest ? indices[k] : highest;
+        }
+        ranges[r].VertexStart = lowest;
+        ranges[r].VertexCount = highest - lowest + 1;
+    }
+    if (SUCCEEDED(hr))
+    {
+        for (size_t k = 0; k < cornerCount; ++k)
+        {
+            if (wideIndices)
+                static_cast<uint32_t*>(indexBuffer)[k] = ordered[k];
+            else
+                static_cast<WORD*>(indexBuffer)[k] = static_cast<WORD>(ordered[k]);
+        }
+    }
+    mesh->UnlockIndexBuffer();
+    if (FAILED(hr))
+        return hr;
+    return mesh->SetAttributeTable(ranges.get(), rangeCount);
+}
