@@ -56,7 +56,7 @@
 //   kBehindFade 4: 1 / the L.z over which the light fades out behind the surface.
 //   kGrazingViewZ 0.4: the parallax pass follows the view ray as if it were
 //       never flatter than this V.z (66 degrees from the normal): the offset
-//       stays bounded (by 2.3 depths) and is damped where the view grazes
+//       stays bounded (by 2.5 depths) and is damped where the view grazes
 //       the surface, where a few samples could no longer find the relief.
 //   kFadeNear 24, kFadeFar 48: eye distances (object units) over which the
 //       offset fades out; beyond, a texel is smaller than the offset could
