@@ -1,23 +1,29 @@
-# make run    set up if needed, build, and start the program under Wine
+# make run    set up if needed, build the program and its media, and start it
+#             under Wine on your display (headless: a screenshot, then it ends)
+# make build  set up if needed and build everything, tests included
 # make test   set up if needed, build, and run every test on a virtual display
 #             (ARGS passes ctest arguments, e.g. make test ARGS='-R Timer')
 # make bench  build and run the benchmarks; figures in build/bench/results.txt
 # make soak   build and run the long stress and soak checks
 BUILD ?= build
 ARGS ?=
+JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test bench soak clean
+.PHONY: all setup configure build run test bench soak clean
 
 all: build
 
 setup:
 	@bash tools/setup.sh
 
-build: setup
+configure: setup
 	cmake -S . -B $(BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-	bash tools/with-display.sh $(BUILD) cmake --build $(BUILD) -j$$(nproc)
 
-run: build
+build: configure
+	bash tools/with-display.sh $(BUILD) cmake --build $(BUILD) -j$(JOBS)
+
+run: configure
+	bash tools/with-display.sh $(BUILD) cmake --build $(BUILD) -j$(JOBS) --target parallax
 	bash tools/run-demo.sh $(BUILD)
 
 test: setup

@@ -16,9 +16,15 @@ function(parallax_gtest kind name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${name} PRIVATE PARALLAX_ARTEFACTS_DIR="${PARALLAX_ARTEFACTS_DIR}")
     set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${name}.work)
     file(MAKE_DIRECTORY ${workdir})
+    # Each parameterised case is named by its name generator; the printed
+    # parameter (bytes of a struct, pointers that change between builds) is
+    # kept out of the ctest name, so -R and --rerun-failed find it again.
     gtest_discover_tests(${name}
+        NO_PRETTY_VALUES
+        NO_PRETTY_TYPES
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 120
         WORKING_DIRECTORY ${workdir}
@@ -37,13 +43,18 @@ function(parallax_device_test name)
 endfunction()
 
 # parallax_e2e_test(name script): bash script, given the run folder, the Wine
-# wrapper and the prefix as arguments.
+# wrapper and the tests' prefix as arguments. The scripts drive the program on
+# an X display with Wine, so they exist only in the cross build.
 function(parallax_e2e_test name script)
+    if(NOT CMAKE_CROSSCOMPILING)
+        return()
+    endif()
     add_test(NAME ${name}
         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script}
                 ${PARALLAX_RUN_DIR} ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${PARALLAX_WINE_PREFIX}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 300
+        ENVIRONMENT "E2E_ARTEFACTS_DIR=${PARALLAX_ARTEFACTS_DIR}")
 endfunction()
 
 # parallax_bench(name COMMAND ...): a benchmark, run only by make bench, alone.
@@ -58,6 +69,9 @@ endfunction()
 # parallax_soak_test(name script): a long stress or soak script, run only by
 # make soak; given the same arguments as an end-to-end script.
 function(parallax_soak_test name script)
+    if(NOT CMAKE_CROSSCOMPILING)
+        return()
+    endif()
     add_test(NAME ${name}
         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script}
                 ${PARALLAX_RUN_DIR} ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${PARALLAX_WINE_PREFIX}

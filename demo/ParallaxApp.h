@@ -1,5 +1,6 @@
 // The program's application object: a teapot lit per pixel by the effect in
-// "hlsl.fx" (parallax or bump mapping, switched by Space) above a textured
+// "hlsl.fx" (parallax or bump mapping, switched by Space; parallax occlusion
+// mapping, switched by O where the device runs it) above a textured
 // ground, a camera turned by the arrow keys and moved by Z and X, and three
 // lines of yellow text. The shell decides when each hook runs; this class owns
 // the textures, the vertex declaration, both meshes, the effect and the font.
@@ -89,6 +90,8 @@ public:
     D3DXMATRIX viewMatrix;
     D3DXMATRIX projectionMatrix;
     int showLoading = 1;
+    // The loading text is on the window and no frame has covered it yet.
+    bool loadingOnScreen = false;
     CTextureFont* overlayFont = nullptr;
     KeyState keys = {};
     float pitch = -0.31415927f;
@@ -96,4 +99,9 @@ public:
     float eyeDistance = 5.0f;
     // The media as loaded, for a rebuild of the device that finds them unchanged.
     CMediaCache mediaCache;
+
+    // The occlusion pass (demo/OcclusionPass.h): its technique on a device
+    // that runs it, else null; and whether O has switched it on.
+    D3DXHANDLE occlusionHandle = nullptr;
+    int occlusionOn = 0;
 };

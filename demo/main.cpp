@@ -15,9 +15,13 @@
 #include <cstdio>
 #include <new>
 
+#include "demo/ClearColor.h"
+#include "demo/EffectLoading.h"
+#include "demo/OcclusionPass.h"
 #include "demo/TraceError.h"
 #include "mesh/Tangents.h"
 #include "util/MediaSearch.h"
+#include "util/MediaSearchReport.h"
 #include "util/Ownership.h"
 
 const D3DVERTEXELEMENT9 kTangentVertexDeclaration[] = {
@@ -34,7 +38,6 @@ const char kMeshName[] = "CD3DFile_Mesh";
 const char kFontFace[] = "Arial";
 constexpr UINT kFontSize = 12;
 
-constexpr D3DCOLOR kClearColor = 0x000060C0;
 constexpr float kClearDepth = 1.0f;
 constexpr float kGroundScale = 3.0f;
 constexpr float kGroundTurn = 3.1415927f;
@@ -55,6 +58,8 @@ constexpr int kTextSize = 260;
 constexpr int kPassCount = 2;
 const char* const kTechniqueNames[kPassCount] = {"Parallax Mapping", "Bump Mapping"};
 const char kLoadingText[] = "Loading... Please wait";
+const char kEffectFileName[] = "hlsl.fx";
+const char kNoEffectLine[] = "SHADER none: hlsl.fx could not be loaded";
 
 constexpr SHORT kKeyDown = static_cast<SHORT>(0x8000);
 constexpr SHORT kDownAndPressed = static_cast<SHORT>(0x8001);
@@ -97,7 +102,9 @@ MessageBoxFunction ReplaceDemoMessageBoxFunction(MessageBoxFunction function)
 
 int ShowDemoMessageBox(const char* text, const char* title, UINT type)
 {
-    return demoMessageBox(nullptr, text, title, type);
+    // Over a fullscreen device only a box the window owns can be seen.
+    const CGraphicsApp* app = CGraphicsApp::currentApp;
+    return demoMessageBox(app ? app->MessageBoxOwner() : nullptr, text, title, type);
 }
 
 CParallaxApp::CParallaxApp()
@@ -114,7 +121,12 @@ CParallaxApp::CParallaxApp()
     preferFullscreen = false;
 }
 
-CParallaxApp::~CParallaxApp() = default;
+// A Create that failed before the window existed never ran the close
+// sequence, which is where the scene is shut down otherwise.
+CParallaxApp::~CParallaxApp()
+{
+    ShutdownScene();
+}
 
 HRESULT CParallaxApp::ValidateDeviceCaps(const D3DCAPS9* caps, DWORD behaviorFlags, D3DFORMAT)
 {
@@ -128,13 +140,16 @@ HRESULT CParallaxApp::ValidateDeviceCaps(const D3DCAPS9* caps, DWORD behaviorFla
 
 HRESULT CParallaxApp::CreateDeviceResources()
 {
+    // Each failed load also says which file it missed and where it looked.
     HRESULT hr = mediaCache.CreateTexture(renderDevice, "height.bmp", &heightTexture);
     if (FAILED(hr))
-        return TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE);
+        return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE),
+                                "height.bmp", MediaLookup::WorkingFolder);
 
     hr = mediaCache.CreateTexture(renderDevice, "normal.bmp", &normalTexture);
     if (FAILED(hr))
-        return TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE);
+        return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE),
+                                "normal.bmp", MediaLookup::WorkingFolder);
 
     hr = renderDevice->CreateVertexDeclaration(kTangentVertexDeclaration, &tangentDeclaration);
     if (FAILED(hr))
@@ -142,23 +157,26 @@ HRESULT CParallaxApp::CreateDeviceResources()
 
     hr = teapot ? mediaCache.LoadMesh(renderDevice, *teapot, "t-pot.x") : E_OUTOFMEMORY;
     if (FAILED(hr))
-        return TraceError(kSourceFileName, __LINE__, hr, "Load Object", FALSE);
+        return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Object", FALSE),
+                                "t-pot.x", MediaLookup::MediaSearch);
 
     hr = ground ? mediaCache.LoadMesh(renderDevice, *ground, "map.x") : E_OUTOFMEMORY;
     if (FAILED(hr))
-        return TraceError(kSourceFileName, __LINE__, hr, "Load Ground", FALSE);
+        return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Ground", FALSE),
+                                "map.x", MediaLookup::MediaSearch);
 
-    ID3DXBuffer* errors = nullptr;
-    hr = D3DXCreateEffectFromFileA(renderDevice, "hlsl.fx", nullptr, nullptr, 0, nullptr, &effect,
-                                   &errors);
+    // Read into memory and checked before D3DX sees it: the platform's effect
+    // reader trusts every offset in the file, and a damaged one would crash it.
+    char report[kErrorMessageSize];
+    hr = LoadEffectFile(renderDevice, kEffectFileName, &effect, report, kErrorMessageSize);
     if (FAILED(hr))
     {
-        effect = nullptr;
-        // Without compiler messages (a missing file, for one) the error
-        // library's description of the code is all there is to show.
-        const char* text = errors ? static_cast<const char*>(errors->GetBufferPointer())
-                                  : DXGetErrorDescription9A(hr);
-        ShowDemoMessageBox(text, "ERROR", MB_OK);
+        TraceError(kSourceFileName, __LINE__, hr, "Load Effect: the effect file cannot be used",
+                   FALSE);
+        OutputDebugStringA(report);
+        OutputDebugStringA("\n");
+        TraceMediaSearch(hr, kEffectFileName, MediaLookup::WorkingFolder);
+        ShowDemoMessageBox(report, "ERROR", MB_OK);
     }
     else
     {
@@ -170,8 +188,15 @@ HRESULT CParallaxApp::CreateDeviceResources()
         decalHandle = effect->GetParameterByName(nullptr, "DecaleTex");
         normalMapHandle = effect->GetParameterByName(nullptr, "NormalMap");
         heightMapHandle = effect->GetParameterByName(nullptr, "HeightMap");
+        // Such an effect still draws what it can, but says what is missing.
+        if (CheckEffectContract(effect, kEffectFileName, report, kErrorMessageSize) > 0)
+        {
+            OutputDebugStringA(report);
+            OutputDebugStringA("\n");
+            ShowDemoMessageBox(report, "ERROR", MB_OK);
+        }
+        occlusionHandle = FindOcclusionTechnique(renderDevice, effect);
     }
-    ReleaseAndNull(errors);
 
     if (overlayFont)
         overlayFont->BuildAtlas(renderDevice);
@@ -204,6 +229,9 @@ HRESULT CParallaxApp::RestoreDeviceResources()
     renderDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
     renderDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
     renderDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    // The ground's texture has a full mip chain; without a mip filter only
+    // its largest level is read and the ground shimmers as the view turns.
+    renderDevice->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
     renderDevice->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
     renderDevice->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
 
@@ -238,6 +266,7 @@ HRESULT CParallaxApp::DestroyDeviceResources()
 {
     mediaCache.KeepLoaded();
     ReleaseAndNull(effect);
+    occlusionHandle = nullptr;
     ReleaseAndNull(tangentDeclaration);
     ReleaseAndNull(normalTexture);
     ReleaseAndNull(heightTexture);
@@ -283,6 +312,11 @@ HRESULT CParallaxApp::UpdateFrame()
         if (shaderIndex >= kPassCount)
             shaderIndex = 0;
     }
+    // O is read like Space, once per press; it switches only where the
+    // device runs the occlusion pass.
+    if (running && (keyStateQuery(kOcclusionKey) & kDownAndPressed) == kDownAndPressed &&
+        occlusionHandle)
+        occlusionOn = !occlusionOn;
 
     yaw += Step(keys.left, keys.right, frameDelta);
     pitch += Step(keys.up, keys.down, frameDelta);
@@ -332,9 +366,10 @@ HRESULT CParallaxApp::RenderFrame()
     {
         // Values set inside a pass reach the shaders only through
         // CommitChanges, so every subset commits its own colour and decal.
-        effect->SetTechnique(techniqueHandle);
+        const bool occlusion = occlusionOn && occlusionHandle;
+        effect->SetTechnique(occlusion ? occlusionHandle : techniqueHandle);
         effect->Begin(nullptr, 0);
-        effect->BeginPass(static_cast<UINT>(shaderIndex));
+        effect->BeginPass(occlusion ? 0 : static_cast<UINT>(shaderIndex));
 
         renderDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
         renderDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
@@ -387,6 +422,7 @@ HRESULT CParallaxApp::RenderFrame()
 
     DrawOverlay();
     renderDevice->EndScene();
+    loadingOnScreen = false;
     return S_OK;
 }
 
@@ -397,8 +433,13 @@ HRESULT CParallaxApp::DrawOverlay()
     float y = static_cast<float>(backBufferInfo.Height);
     char szMsg[kTextSize];
 
-    const char* technique = kTechniqueNames[shaderIndex == 1 ? 1 : 0];
-    std::snprintf(szMsg, kTextSize, "SHADER %s", technique);
+    const char* technique = occlusionOn && occlusionHandle
+                                ? kOcclusionPassName
+                                : kTechniqueNames[shaderIndex == 1 ? 1 : 0];
+    if (effect)
+        std::snprintf(szMsg, kTextSize, "SHADER %s", technique);
+    else
+        CopyBoundedString(szMsg, kNoEffectLine, kTextSize);
     y -= kOverlayLineStep;
     overlayFont->DrawString(kOverlayLeft, y, kOverlayColor, szMsg, 0);
 
@@ -415,6 +456,11 @@ HRESULT CParallaxApp::DrawOverlay()
 HRESULT CParallaxApp::InitScene()
 {
     SendMessageA(mainWindow, WM_PAINT, 0, 0);
+    // What was painted is valid now, and no background paint wipes it (the
+    // first one is still due from the window's creation, others come while
+    // the device is made) until the first frame covers it.
+    ValidateRect(mainWindow, nullptr);
+    loadingOnScreen = true;
     showLoading = 0;
     return S_OK;
 }
@@ -431,6 +477,8 @@ LRESULT CParallaxApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
         DrawTextA(context, strMsg, -1, &client, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
         ReleaseDC(window, context);
     }
+    if (message == WM_ERASEBKGND && loadingOnScreen)
+        return 1;
     return CGraphicsApp::HandleMessage(window, message, wParam, lParam);
 }
 

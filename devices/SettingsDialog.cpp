@@ -322,10 +322,12 @@ bool CSettingsDialog::IsCurrentDevice(const DeviceRecord* device) const
 
 void CSettingsDialog::OnAdapterSelected()
 {
+    // The adapter and the device reach a half only once the window mode is
+    // decided (OnWindowModeSelected): written here, they would land in the
+    // half in use, which may not be the one they end up in.
     AdapterRecord* adapter = reinterpret_cast<AdapterRecord*>(SelectedChoiceData(IDC_ADAPTER_LIST));
     if (!adapter)
         return;
-    workingSettings.SetCurrentAdapter(adapter);
 
     ClearChoices(IDC_DEVICE_LIST);
     for (UINT i = 0; i < CountOf(adapter->devices); ++i)
@@ -344,7 +346,6 @@ void CSettingsDialog::OnDeviceSelected()
     DeviceRecord* device = reinterpret_cast<DeviceRecord*>(SelectedChoiceData(IDC_DEVICE_LIST));
     if (!device)
         return;
-    workingSettings.SetCurrentDevice(device);
 
     bool windowedPossible = false;
     bool fullscreenPossible = false;
@@ -358,7 +359,9 @@ void CSettingsDialog::OnDeviceSelected()
 
     EnableWindow(GetDlgItem(dialogWindow, IDC_WINDOWED), windowedPossible);
     EnableWindow(GetDlgItem(dialogWindow, IDC_FULLSCREEN), fullscreenPossible);
-    const bool markWindowed = workingSettings.windowed && windowedPossible;
+    // Never mark a disabled button: a device without fullscreen combinations
+    // is windowed whatever the working settings say.
+    const bool markWindowed = windowedPossible && (workingSettings.windowed || !fullscreenPossible);
     CheckRadioButton(dialogWindow, IDC_WINDOWED, IDC_FULLSCREEN,
                      markWindowed ? IDC_WINDOWED : IDC_FULLSCREEN);
     OnWindowModeSelected();
@@ -463,6 +466,10 @@ void CSettingsDialog::OnAdapterFormatSelected()
             SelectChoiceByData(IDC_BACK_BUFFER_FORMAT_LIST, combination->backBufferFormat);
     }
     EnsureChoice(IDC_BACK_BUFFER_FORMAT_LIST);
+    // No combination fits this device and mode: the half keeps no
+    // combination of another device or mode, it is plainly incomplete.
+    if (ChoiceCount(IDC_BACK_BUFFER_FORMAT_LIST) == 0)
+        workingSettings.SetCurrentCombination(nullptr);
 }
 
 void CSettingsDialog::OnResolutionSelected()

@@ -4,9 +4,12 @@
 // catalogue: every list offers only what the catalogue holds, and a choice in
 // one list refills the lists below it. Selections made by the dialog itself
 // are posted as CBN_SELCHANGE notifications, so they cascade exactly like the
-// user's own, one handler after the other. The caller takes the copy back
-// with TakeSettings after RunModal returned IDOK; the dialog never validates
-// it, HasCompleteSettings tells whether it can be used to create a device.
+// user's own, one handler after the other. The adapter and device chosen go
+// only into the half the window-mode buttons select, so the half the user
+// leaves keeps what it held. The caller takes the copy back with
+// TakeSettings after RunModal returned IDOK; the dialog never validates it,
+// HasCompleteSettings tells whether it can be used to create a device (and
+// AcceptDialogSettings, SettingsHalves.h, what of it the caller may keep).
 #pragma once
 
 #include <windows.h>

@@ -1,8 +1,10 @@
 #include "mesh/FileMesh.h"
 
+#include "mesh/MeshCheck.h"
 #include "mesh/VertexCacheOrder.h"
 
 #include "util/MediaSearch.h"
+#include "util/MediaSearchReport.h"
 #include "util/Ownership.h"
 
 #include <new>
@@ -34,14 +36,23 @@ CFileMesh::~CFileMesh()
 HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
 {
     char strPath[MAX_PATH] = "";
-    LocateMediaFile(strPath, MAX_PATH, fileName);
+    const HRESULT located = LocateMediaFile(strPath, MAX_PATH, fileName);
 
     ID3DXBuffer* adjacency = nullptr;
     ID3DXBuffer* materialBuffer = nullptr;
     HRESULT hr = D3DXLoadMeshFromXA(strPath, D3DXMESH_SYSTEMMEM, device, &adjacency,
                                     &materialBuffer, nullptr, &materialCount, &sourceMesh);
+    // The loader reports a file it cannot open as invalid data; a file the
+    // search found nowhere is missing, and says so.
     if (FAILED(hr))
+        return located == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ? located : hr;
+    hr = CheckMeshFromFile(strPath, sourceMesh, materialCount);
+    if (FAILED(hr))
+    {
+        ReleaseAndNull(adjacency);
+        ReleaseAndNull(materialBuffer);
         return hr;
+    }
 
     const DWORD* adjacencyIn =
         adjacency ? static_cast<const DWORD*>(adjacency->GetBufferPointer()) : nullptr;
@@ -85,7 +96,10 @@ HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
                 CopyBoundedString(strTextureTemp, fileMaterials[i].pTextureFilename, MAX_PATH);
                 LocateMediaFile(strTexture, MAX_PATH, strTextureTemp);
                 if (FAILED(D3DXCreateTextureFromFileA(device, strTexture, &textures[i])))
+                {
                     textures[i] = nullptr;
+                    TraceMediaSearch(E_FAIL, strTextureTemp, MediaLookup::MediaSearch);
+                }
             }
         }
     }

@@ -24,6 +24,16 @@ constexpr HRESULT APP_E_REFERENCE_RENDERS_NOTHING = AppError(0x0D);
 // The settings picked in the dialog lack a device combination for the chosen
 // half; the shell keeps the device it has.
 constexpr HRESULT APP_E_SETTINGS_INCOMPLETE = AppError(0x0E);
+// Leaving fullscreen (Alt+Enter, or F2 for the dialog, which needs a window)
+// finds no windowed setting in the catalogue; the program stays fullscreen.
+constexpr HRESULT APP_E_NO_WINDOWED_SETTINGS = AppError(0x0F);
+// Alt+Enter finds no fullscreen setting in the catalogue; the program stays
+// in its window.
+constexpr HRESULT APP_E_NO_FULLSCREEN_SETTINGS = AppError(0x10);
+
+// A mesh file the loader read into faces that name vertices or materials the
+// mesh does not have; refused like a missing medium.
+constexpr HRESULT APP_E_MESH_MALFORMED = AppError(0x20);
 
 // The platform's file-not-found code, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND).
 constexpr HRESULT APP_E_FILE_NOT_FOUND = static_cast<HRESULT>(0x80070002u);

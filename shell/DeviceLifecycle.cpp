@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "devices/SettingsDialog.h"
+#include "devices/SettingsHalves.h"
+#include "shell/PlatformSeams.h"
 #include "shell/Timer.h"
 #include "util/DeviceCursor.h"
 #include "util/MediaSearch.h"
@@ -16,6 +18,10 @@ namespace
 {
 constexpr int kDescriptionSize = 512;
 constexpr int kLabelLimit = kDeviceLabelSize - 1;
+// How long a size the window manager set outside a sizing loop must stand
+// before the device follows it: long enough to span the steps of a drag,
+// short enough not to be seen.
+constexpr DWORD kClientSizeSettleMs = 200;
 
 const char* DeviceTypeLabel(D3DDEVTYPE type)
 {
@@ -54,7 +60,8 @@ HRESULT AsResetFailure(HRESULT code)
 
 bool IsMissingMedia(HRESULT code)
 {
-    return code == APP_E_MEDIA_MISSING || code == APP_E_FILE_NOT_FOUND;
+    return code == APP_E_MEDIA_MISSING || code == APP_E_FILE_NOT_FOUND ||
+           code == APP_E_MESH_MALFORMED;
 }
 } // namespace
 
@@ -71,7 +78,9 @@ void CGraphicsApp::BuildDeviceLabel()
         CopyBoundedString(description, chosenSettings.CurrentAdapter()->identifier.Description,
                           kDescriptionSize);
         std::strncat(deviceLabel, ": ", kLabelLimit - std::strlen(deviceLabel));
-        std::strncat(deviceLabel, description, kLabelLimit - std::strlen(deviceLabel));
+        const size_t used = std::strlen(deviceLabel);
+        CopyBoundedString(deviceLabel + used, description,
+                          static_cast<int>(kDeviceLabelSize - used));
     }
 }
 
@@ -124,6 +133,7 @@ void CGraphicsApp::FillPresentParameters()
     presentParams = {};
     if (windowed)
     {
+        TakePendingClientSize();
         presentParams.BackBufferWidth = static_cast<UINT>(clientArea.right - clientArea.left);
         presentParams.BackBufferHeight = static_cast<UINT>(clientArea.bottom - clientArea.top);
         presentParams.FullScreen_RefreshRateInHz = 0;
@@ -173,6 +183,7 @@ HRESULT CGraphicsApp::OpenDevice()
                                         focusWindow, flags, &presentParams, &renderDevice);
     if (SUCCEEDED(hr))
     {
+        deviceCoversScreen = !presentParams.Windowed;
         if (inWindow)
             RestoreWindowPosition();
         renderDevice->GetDeviceCaps(&deviceCaps);
@@ -227,6 +238,7 @@ HRESULT CGraphicsApp::ResetDevice()
     HRESULT hr = renderDevice->Reset(&presentParams);
     if (FAILED(hr))
         return hr;
+    deviceCoversScreen = !presentParams.Windowed;
 
     ReadBackBufferInfo();
     ApplyCursorSettings();
@@ -253,6 +265,20 @@ void CGraphicsApp::StepOnceWhileFrozen()
     }
 }
 
+HRESULT CGraphicsApp::ResetOrAwaitRecovery()
+{
+    // A device lost during the reset is no failure: the lost-device path of
+    // the frame loop finishes the reset with the same parameters once the
+    // device can be reset.
+    HRESULT hr = ResetDevice();
+    if (hr == D3DERR_DEVICELOST)
+    {
+        awaitingReset = true;
+        return S_OK;
+    }
+    return hr;
+}
+
 void CGraphicsApp::CloseDevice()
 {
     if (!renderDevice)
@@ -267,8 +293,13 @@ void CGraphicsApp::CloseDevice()
         resourcesMade = false;
         DestroyDeviceResources();
     }
-    ULONG remaining = renderDevice->Release();
+    // The field is cleared before the release, so that whatever the release
+    // or the leak message runs (a nested close) finds no device to release.
+    IDirect3DDevice9* device = renderDevice;
     renderDevice = nullptr;
+    deviceCoversScreen = false;
+    awaitingReset = false;
+    ULONG remaining = device->Release();
     if (remaining > 0)
         ShowErrorMessage(APP_E_OBJECTS_LEAKED, Fatal);
 }
@@ -277,7 +308,7 @@ HRESULT CGraphicsApp::RecoverLostDevice(bool* frameGoesOn)
 {
     *frameGoesOn = false;
     HRESULT hr = renderDevice->TestCooperativeLevel();
-    if (SUCCEEDED(hr))
+    if (SUCCEEDED(hr) && resourcesLive)
     {
         awaitingReset = false;
         *frameGoesOn = true;
@@ -285,7 +316,9 @@ HRESULT CGraphicsApp::RecoverLostDevice(bool* frameGoesOn)
     }
     if (hr == D3DERR_DEVICELOST)
         return S_OK;
-    if (hr == D3DERR_DEVICENOTRESET)
+    // A device that is usable again but whose reset was cut short by the loss
+    // (its resources stay invalidated) is reset like one that asks for it.
+    if (hr == D3DERR_DEVICENOTRESET || SUCCEEDED(hr))
     {
         if (inWindow)
         {
@@ -295,15 +328,59 @@ HRESULT CGraphicsApp::RecoverLostDevice(bool* frameGoesOn)
                                             &chosenSettings.windowedMode);
             presentParams.BackBufferFormat = chosenSettings.windowedMode.Format;
         }
-        return ResetDevice();
+        return ResetOrAwaitRecovery();
     }
     return hr;
+}
+
+void CGraphicsApp::NoteClientSizeChange(bool settles)
+{
+    // While fullscreen, or while a mode switch moves the window, the window's
+    // size says nothing about the back buffer.
+    if (!inWindow || suppressResize)
+        return;
+    clientSizePending = true;
+    clientSizeSettles = settles;
+    clientSizeNotedAt = CurrentTickCount();
+}
+
+void CGraphicsApp::TakePendingClientSize()
+{
+    // A device operation that fills the windowed parameters takes a size
+    // change that is still waiting, so that it does not come again after it.
+    if (!clientSizePending || !inWindow || !mainWindow)
+        return;
+    clientSizePending = false;
+    GetWindowRect(mainWindow, &windowRect);
+    GetClientRect(mainWindow, &clientArea);
+}
+
+HRESULT CGraphicsApp::ApplyPendingClientSize()
+{
+    if (!clientSizePending)
+        return S_OK;
+    if (!inWindow)
+    {
+        clientSizePending = false;
+        return S_OK;
+    }
+    // The reset waits for a device that can take it: live resources, not
+    // lost, not minimised; and for a size the window manager has stopped
+    // changing.
+    if (!renderDevice || !resourcesLive || awaitingReset || iconic || suppressResize)
+        return S_OK;
+    if (clientSizeSettles && CurrentTickCount() - clientSizeNotedAt < kClientSizeSettleMs)
+        return S_OK;
+    clientSizePending = false;
+    return ApplyClientSize();
 }
 
 HRESULT CGraphicsApp::ApplyClientSize()
 {
     const RECT previousClient = clientArea;
-    if (suppressResize)
+    // Fullscreen presentation keeps the display mode's size, whatever the
+    // window reports.
+    if (suppressResize || !inWindow)
         return S_OK;
 
     GetWindowRect(mainWindow, &windowRect);
@@ -318,7 +395,7 @@ HRESULT CGraphicsApp::ApplyClientSize()
     HRESULT hr = S_OK;
     if (renderDevice)
     {
-        hr = ResetDevice();
+        hr = ResetOrAwaitRecovery();
         if (FAILED(hr))
         {
             hr = AsResetFailure(hr);
@@ -339,18 +416,47 @@ void CGraphicsApp::ReturnToWindowAfterFailure()
     RestoreWindowPosition();
 }
 
+HWND CGraphicsApp::PrepareScreenForMessage(MessageKind kind)
+{
+    if (kind == Fatal)
+    {
+        // The program ends after the box: a device that holds, or was about
+        // to take, the whole screen is released first (the close sequence
+        // that follows finds it gone), and the window comes back, so that the
+        // box stands over the desktop where it can be read and answered.
+        if (renderDevice && (deviceCoversScreen || !presentParams.Windowed))
+            CloseDevice();
+        if (mainWindow)
+            ReturnToWindowAfterFailure();
+        return nullptr;
+    }
+    // A notice leaves the device as it is.
+    return MessageBoxOwner();
+}
+
+HWND CGraphicsApp::MessageBoxOwner() const
+{
+    return renderDevice && deviceCoversScreen ? mainWindow : nullptr;
+}
+
 HRESULT CGraphicsApp::SwitchDisplayMode()
 {
-    // A half that was never filled has no device to switch to: refuse the
-    // switch (S_FALSE) and leave the device and the settings as they are.
-    DeviceSettings target = chosenSettings;
-    target.windowed = !chosenSettings.windowed;
-    if (!target.CurrentCombination())
+    // Only a complete half can be switched to; one never filled is chosen
+    // now, as at start-up. With nothing to switch to, say why and refuse the
+    // switch (S_FALSE), leaving the device and the settings as they are.
+    const HRESULT ready =
+        CompleteHalfOnDemand(enumerator, direct3d, chosenSettings, !chosenSettings.windowed);
+    if (FAILED(ready))
+    {
+        ShowErrorMessage(ready, Notice);
         return S_FALSE;
+    }
 
     const UINT previousOrdinal = chosenSettings.CurrentAdapterOrdinal();
     const D3DDEVTYPE previousType = chosenSettings.CurrentDeviceType();
 
+    // The window's latest size and place are the ones to come back to.
+    TakePendingClientSize();
     Pause(true);
     suppressResize = true;
     inWindow = !inWindow;
@@ -362,7 +468,7 @@ HRESULT CGraphicsApp::SwitchDisplayMode()
         chosenSettings.CurrentDeviceType() == previousType)
     {
         FillPresentParameters();
-        hr = ResetDevice();
+        hr = ResetOrAwaitRecovery();
     }
     else
     {
@@ -395,24 +501,29 @@ HRESULT CGraphicsApp::ChangeDeviceFromDialog()
             ShowErrorMessage(APP_E_DEVICE_RESET_FAILED, Fatal);
             return E_FAIL;
         }
-        // No windowed settings to return to: the dialog cannot run over the
-        // fullscreen device, so nothing changes.
+        // No windowed settings to return to (the switch has said so): the
+        // dialog cannot run over the fullscreen device, so nothing changes.
         if (switched == S_FALSE)
             return S_OK;
     }
+    // A fullscreen half never filled is chosen now, so that the dialog starts
+    // from a usable fullscreen mode; without one it offers none.
+    CompleteHalfOnDemand(enumerator, direct3d, chosenSettings, false);
 
+    DeviceSettings edited;
     {
         CSettingsDialog dialog(&enumerator, chosenSettings);
         if (dialog.RunModal(mainWindow) != IDOK)
             return S_OK;
-        // The dialog accepts OK even when the chosen half has no combination;
-        // such settings cannot make a device, so the current one stays.
-        if (!dialog.HasCompleteSettings())
-        {
-            ShowErrorMessage(APP_E_SETTINGS_INCOMPLETE, Notice);
-            return S_OK;
-        }
-        dialog.TakeSettings(chosenSettings);
+        dialog.TakeSettings(edited);
+    }
+    // The dialog accepts OK in any state. Settings whose half in use cannot
+    // make a device are refused and the current device stays; an incomplete
+    // other half is kept as it was.
+    if (FAILED(AcceptDialogSettings(enumerator, chosenSettings, edited, chosenSettings)))
+    {
+        ShowErrorMessage(APP_E_SETTINGS_INCOMPLETE, Notice);
+        return S_OK;
     }
     inWindow = chosenSettings.windowed;
 

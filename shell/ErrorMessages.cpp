@@ -58,6 +58,15 @@ const CodeText kTexts[] = {
      "the DirectX SDK to get the full\nreference device.\n"},
     {APP_E_SETTINGS_INCOMPLETE,
      "The selected settings do not form a usable\ndevice. The current device is kept."},
+    {APP_E_NO_WINDOWED_SETTINGS,
+     "None of the Direct3D devices found can\nrender into a window with the current\n"
+     "desktop display settings. The program\nstays fullscreen."},
+    {APP_E_NO_FULLSCREEN_SETTINGS,
+     "None of the Direct3D devices found offers\na fullscreen display mode. The program\n"
+     "stays in its window."},
+    {APP_E_MESH_MALFORMED,
+     "Could not load required media.\nA mesh file holds faces that name vertices\nor materials "
+     "it does not have."},
     {E_OUTOFMEMORY, "Not enough memory."},
     {D3DERR_OUTOFVIDEOMEMORY, "Not enough video memory."},
 };
@@ -103,7 +112,10 @@ HRESULT CGraphicsApp::ShowErrorMessage(HRESULT code, MessageKind kind)
     {
         fatalShown = true;
         std::strncat(text, kFatalSuffix, kErrorMessageSize - std::strlen(text) - 1);
-        showMessageBox(nullptr, text, caption, MB_ICONERROR);
+        // Any message the preparation raises (a leak found while the device
+        // is released) is suppressed by now.
+        HWND owner = PrepareScreenForMessage(kind);
+        showMessageBox(owner, text, caption, MB_ICONERROR);
         if (mainWindow)
             SendMessageA(mainWindow, WM_CLOSE, 0, 0);
     }
@@ -111,7 +123,7 @@ HRESULT CGraphicsApp::ShowErrorMessage(HRESULT code, MessageKind kind)
     {
         if (kind == ReferenceFallback)
             std::strncat(text, kReferenceFallbackSuffix, kErrorMessageSize - std::strlen(text) - 1);
-        showMessageBox(nullptr, text, caption, MB_ICONWARNING);
+        showMessageBox(PrepareScreenForMessage(kind), text, caption, MB_ICONWARNING);
     }
     return code;
 }

@@ -14,6 +14,9 @@ constexpr int kHighestCountedMultisample = 16;
 // Clock reading of the last update and the frames since, process-wide.
 float lastStatsTime = 0.0f;
 DWORD framesSinceStats = 0;
+// The clock counts from the timer's first call, so the first frame may come
+// less than a second after it; the line is written by that frame all the same.
+bool statsWritten = false;
 } // namespace
 
 void FormatStatsLine(char* line, int size, const StatsLineInput& input)
@@ -50,10 +53,13 @@ void CGraphicsApp::UpdateFrameStats()
     float now = QueryTimer(ClockSeconds);
     ++framesSinceStats;
     float elapsed = now - lastStatsTime;
-    if (!(elapsed > 1.0f))
+    if (statsWritten && !(elapsed > 1.0f))
         return;
+    if (!(elapsed > 1.0f))
+        elapsed = 1.0f;
 
     framesPerSecond = static_cast<float>(framesSinceStats) / elapsed;
+    statsWritten = true;
     lastStatsTime = now;
     framesSinceStats = 0;
 

@@ -21,7 +21,20 @@ const char kWindowClassName[] = "D3D Window";
 
 int pauseDepth = 0;
 Direct3DCreateFunction createDirect3D = Direct3DCreate9;
+TickCountFunction tickCount = GetTickCount;
 } // namespace
+
+TickCountFunction ReplaceTickCountFunction(TickCountFunction function)
+{
+    TickCountFunction previous = tickCount;
+    tickCount = function;
+    return previous;
+}
+
+DWORD CurrentTickCount()
+{
+    return tickCount();
+}
 
 Direct3DCreateFunction ReplaceDirect3DCreateFunction(Direct3DCreateFunction function)
 {
@@ -205,6 +218,8 @@ int CGraphicsApp::Run()
 
         if (awaitingReset)
             Sleep(100);
+        if (running)
+            ApplyPendingClientSize();
         if (running && FAILED(RenderNextFrame()))
             SendMessageA(mainWindow, WM_CLOSE, 0, 0);
     }
@@ -235,6 +250,13 @@ void CGraphicsApp::CloseWindowAndQuit()
     ShutdownScene();
     if (HMENU menu = GetMenu(mainWindow))
         DestroyMenu(menu);
+    // Closed while fullscreen: the menu is off the window and not destroyed
+    // with it.
+    if (detachedMenu)
+    {
+        DestroyMenu(detachedMenu);
+        detachedMenu = nullptr;
+    }
     DestroyWindow(mainWindow);
     PostQuitMessage(0);
     mainWindow = nullptr;
@@ -265,7 +287,10 @@ LRESULT CGraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
         {
             if (confineCursor && !inWindow)
                 ClipCursor(nullptr);
-            Pause(true);
+            // A window manager may report the minimised state more than once;
+            // the pause belongs to the minimise, not to each report.
+            if (!iconic)
+                Pause(true);
             iconic = true;
             zoomed = false;
         }
@@ -275,29 +300,41 @@ LRESULT CGraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
                 Pause(false);
             iconic = false;
             zoomed = true;
-            ApplyClientSize();
+            NoteClientSizeChange(false);
         }
         else if (wParam == SIZE_RESTORED)
         {
             if (zoomed)
             {
                 zoomed = false;
-                ApplyClientSize();
+                NoteClientSizeChange(false);
             }
             else if (iconic)
             {
                 Pause(false);
                 iconic = false;
-                ApplyClientSize();
+                NoteClientSizeChange(false);
             }
-            else if (!inSizeMoveLoop && renderDevice)
+            else if (!inSizeMoveLoop)
             {
                 // A window manager that sizes the frame itself (Wine under X)
                 // sends no sizing loop; without this the back buffer would keep
                 // its old size and be stretched over the new client area.
-                ApplyClientSize();
+                NoteClientSizeChange(true);
             }
         }
+        break;
+
+    case WM_MOVE:
+        // Wine under X moves the frame without a sizing loop: the window's
+        // place is read whenever it moves, so that a return from fullscreen
+        // presentation or a rebuilt device puts it back where the user left it.
+        // Only a window that shows a windowed device stands where the user
+        // put it: not while a mode switch or a rebuild moves it, nor while it
+        // is minimised.
+        if (inWindow && !suppressResize && renderDevice && !deviceCoversScreen && !iconic &&
+            mainWindow && !IsIconic(mainWindow))
+            GetWindowRect(mainWindow, &windowRect);
         break;
 
     case WM_SETCURSOR:
@@ -337,7 +374,7 @@ LRESULT CGraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
     case WM_EXITSIZEMOVE:
         inSizeMoveLoop = false;
         Pause(false);
-        ApplyClientSize();
+        NoteClientSizeChange(false);
         break;
 
     case WM_NCHITTEST:

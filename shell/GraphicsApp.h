@@ -55,6 +55,10 @@ public:
     void CloseDevice();
     HRESULT RecoverLostDevice(bool* frameGoesOn);
     HRESULT ApplyClientSize();
+    // The idle turn's part of a size change: a client-size change recorded by
+    // WM_SIZE or WM_EXITSIZEMOVE is applied here, once, while the window
+    // shows a device with live resources. Returns the result of the reset.
+    HRESULT ApplyPendingClientSize();
     HRESULT SwitchDisplayMode();
     HRESULT ChangeDeviceFromDialog();
 
@@ -65,6 +69,12 @@ public:
 
     // One turn of the frame loop.
     HRESULT RenderNextFrame();
+
+    // The owner a message box of the application needs to be seen and
+    // answered: none while the window shows the device (the boxes have no
+    // owner), the main window over a fullscreen device, which keeps a window
+    // it owns above itself.
+    HWND MessageBoxOwner() const;
 
     // Shows the code's text in a message box titled with the caption; a Fatal
     // message closes the main window before it returns. After the first Fatal
@@ -116,6 +126,24 @@ private:
     // Between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE size changes wait for the
     // end of the loop.
     bool inSizeMoveLoop = false;
+    // A client-size change waits for an idle turn, so that many WM_SIZE in a
+    // row cost one reset and none arrives in the middle of a device
+    // operation. One the window manager makes outside a sizing loop may be a
+    // step of a drag: it waits until the size has stood still for a moment.
+    bool clientSizePending = false;
+    bool clientSizeSettles = false;
+    DWORD clientSizeNotedAt = 0;
+    // The device was last created or reset for fullscreen presentation: it
+    // covers the screen above every other window until it is released.
+    bool deviceCoversScreen = false;
+
+    void NoteClientSizeChange(bool settles);
+    void TakePendingClientSize();
+    HRESULT ResetOrAwaitRecovery();
+    // Makes the screen ready for a message box of the kind: a fatal one comes
+    // after the program has left fullscreen presentation; any other is owned
+    // by a fullscreen window it would stand behind. Returns the box's owner.
+    HWND PrepareScreenForMessage(MessageKind kind);
 
     void BuildDeviceLabel();
     HRESULT ReadBackBufferInfo();

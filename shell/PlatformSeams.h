@@ -7,3 +7,9 @@
 // Returns the function it replaces.
 using Direct3DCreateFunction = IDirect3D9*(WINAPI*)(UINT sdkVersion);
 Direct3DCreateFunction ReplaceDirect3DCreateFunction(Direct3DCreateFunction function);
+
+// The millisecond clock the window's size handling waits on; GetTickCount by
+// default. Returns the function it replaces.
+using TickCountFunction = DWORD(WINAPI*)();
+TickCountFunction ReplaceTickCountFunction(TickCountFunction function);
+DWORD CurrentTickCount();

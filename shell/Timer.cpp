@@ -7,11 +7,21 @@ namespace
 // The single-precision value of 0.1, as the millisecond clock steps by it.
 constexpr double kTenthInSeconds = static_cast<double>(0.1f);
 
+// Every reading is kept whole, in counter ticks or in double seconds; only
+// the differences handed out are narrowed to float. The clock's own reading
+// counts from the moment the clock source was chosen, not from boot: after
+// days of uptime a float of seconds since boot resolves only quarter seconds.
 struct TimerState
 {
     bool initialised = false;
     bool counterAvailable = false;
     LONGLONG ticksPerSecond = 0;
+    LONGLONG originTicks = 0;
+    double originSeconds = 0.0;
+    // The millisecond clock wraps after 49.7 days; its readings are extended
+    // to 64 bits by counting the wraps.
+    DWORD lastMilliseconds = 0;
+    ULONGLONG millisecondWraps = 0;
     LONGLONG stopTicks = 0;
     LONGLONG lastDeltaTicks = 0;
     LONGLONG baseTicks = 0;
@@ -69,9 +79,20 @@ float QueryCounterTimer(TimerCommand command)
         state.stopTicks += state.ticksPerSecond / 10;
         return 0.0f;
     case ClockSeconds:
-        return static_cast<float>(static_cast<double>(now.QuadPart) / ticksPerSecond);
+        return static_cast<float>(static_cast<double>(now.QuadPart - state.originTicks) /
+                                  ticksPerSecond);
     }
     return -1.0f;
+}
+
+double ReadMillisecondClock()
+{
+    const DWORD milliseconds = clock.milliseconds();
+    if (milliseconds < state.lastMilliseconds)
+        ++state.millisecondWraps;
+    state.lastMilliseconds = milliseconds;
+    const ULONGLONG extended = (state.millisecondWraps << 32) | milliseconds;
+    return static_cast<double>(extended) * 0.001;
 }
 
 float QueryMillisecondTimer(TimerCommand command)
@@ -80,7 +101,7 @@ float QueryMillisecondTimer(TimerCommand command)
     if (state.stopSeconds != 0.0 && command != Resume && command != ClockSeconds)
         now = state.stopSeconds;
     else
-        now = clock.milliseconds() * 0.001;
+        now = ReadMillisecondClock();
 
     switch (command)
     {
@@ -117,7 +138,7 @@ float QueryMillisecondTimer(TimerCommand command)
         state.stopSeconds += kTenthInSeconds;
         return 0.0f;
     case ClockSeconds:
-        return static_cast<float>(now);
+        return static_cast<float>(now - state.originSeconds);
     }
     return -1.0f;
 }
@@ -133,6 +154,14 @@ float QueryTimer(TimerCommand command)
         {
             state.counterAvailable = true;
             state.ticksPerSecond = frequency.QuadPart;
+            LARGE_INTEGER origin = {};
+            clock.queryCounter(&origin);
+            state.originTicks = origin.QuadPart;
+        }
+        else
+        {
+            state.lastMilliseconds = clock.milliseconds();
+            state.originSeconds = static_cast<double>(state.lastMilliseconds) * 0.001;
         }
     }
     return state.counterAvailable ? QueryCounterTimer(command) : QueryMillisecondTimer(command);

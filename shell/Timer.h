@@ -3,6 +3,9 @@
 // Application time starts at the first Resume, stops at Freeze and goes on at
 // the next Resume without counting the frozen interval. The high-resolution
 // counter is used when the system has one, the millisecond clock otherwise.
+// Readings are kept in 64-bit ticks or double seconds; only the results are
+// floats, and the clock's reading counts from the first call (the clock source
+// is chosen then), so its resolution does not depend on the system's uptime.
 #pragma once
 
 #include <windows.h>
@@ -13,7 +16,7 @@ enum TimerCommand
     Resume = 1,       // a frozen timer runs again
     Freeze = 2,       // application time stops
     StepTenth = 3,    // the stop time moves 0.1 second forward
-    ClockSeconds = 4, // the clock's reading, never frozen
+    ClockSeconds = 4, // the clock's reading since the first call, never frozen
     AppSeconds = 5,   // application time
     DeltaSeconds = 6, // seconds since the previous DeltaSeconds
 };

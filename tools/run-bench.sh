@@ -10,7 +10,7 @@ shift
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/virtual-display.sh"
 
-start_virtual_display "$build/wineprefix"
+start_virtual_display "$build/wineprefix-tests"
 cmake -S "$here/.." -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/../cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 mkdir -p "$build/bench"

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian 12: the mingw-w64 cross
-# toolchain, Wine, a virtual X server with a window manager and input tools,
-# ImageMagick for screenshots, CMake and GoogleTest's sources.
+# toolchain, Wine, a virtual X server with two window managers (openbox, and
+# xfwm4 with its settings service and session bus) and input tools,
+# ImageMagick for screenshots, CMake, GoogleTest's sources and clang-format.
 # Idempotent; runs apt only when something is missing. Needs root or sudo.
 set -euo pipefail
 
-packages=(mingw-w64 wine wine64 xvfb xauth x11-utils xdotool openbox imagemagick
-          fonts-liberation cmake googletest)
+packages=(mingw-w64 wine wine64 xvfb xauth x11-utils xdotool openbox xfwm4 xfconf dbus-daemon
+          imagemagick fonts-liberation cmake googletest clang-format)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -10,5 +10,14 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/virtual-display.sh"
-start_virtual_display "$build/wineprefix"
+# The build's tools run in the tests' prefix. While a test run holds it, its
+# Wine server is the test run's to stop, not ours.
+prefix="$build/wineprefix-tests"
+mkdir -p "$build"
+exec 8>"$prefix.busy"
+if ! flock -n -x 8; then
+    prefix=
+fi
+exec 8>&-
+start_virtual_display "$prefix"
 "$@"

@@ -91,14 +91,16 @@ HRESULT LocateMediaFile(char* buffer, int size, const char* name)
         return S_OK;
     }
 
-    HRESULT root = GetMediaSearchRoot(buffer, size);
-    if (FAILED(root))
-        return root;
-    if (std::strlen(buffer) + std::strlen(bareName) >= static_cast<size_t>(size))
-        return E_INVALIDARG;
-    std::strcat(buffer, bareName);
-    if (OpensForReading(buffer))
-        return S_OK;
+    // Without a usable SDK folder (no value, no string, a root that leaves no
+    // room for the name) that candidate simply does not exist; the search
+    // ends like any other that found nothing.
+    if (SUCCEEDED(GetMediaSearchRoot(buffer, size)) &&
+        std::strlen(buffer) + std::strlen(bareName) < static_cast<size_t>(size))
+    {
+        std::strcat(buffer, bareName);
+        if (OpensForReading(buffer))
+            return S_OK;
+    }
 
     CopyBoundedString(buffer, name, size);
     return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);

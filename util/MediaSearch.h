@@ -5,7 +5,9 @@
 // alone in the current directory, then the final component in the DirectX
 // SDK's media folder (GetMediaSearchRoot). Found nowhere, the buffer gets the
 // name as passed and the result is the file-not-found code, so a caller that
-// ignores the code still holds a usable name.
+// ignores the code still holds a usable name; a missing or unusable SDK
+// folder is one of the ways of finding nothing. Only a full path that does
+// not fit the buffer is E_FAIL.
 //
 // Buffer sizes count the terminating NUL; a null buffer or a size below 1 is
 // E_INVALIDARG.

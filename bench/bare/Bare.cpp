@@ -6,6 +6,7 @@
 //   parallax-bare [DEPTH_FORMAT PRESENT_INTERVAL BEHAVIOR_FLAGS]
 // The three numbers let the script give it the demo's own settings.
 #include "bench/common/BenchProbe.h"
+#include "demo/ClearColor.h"
 
 #include <windows.h>
 
@@ -18,7 +19,6 @@ constexpr int kClientSize = 512;
 constexpr int kGrownClientWidth = 640;
 constexpr int kGrownClientHeight = 560;
 constexpr double kFrameRateSeconds = 2.5;
-constexpr D3DCOLOR kClearColor = 0x000060C0;
 const char kClassName[] = "Bare D3D Window";
 
 enum Action

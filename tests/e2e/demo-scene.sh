@@ -7,6 +7,12 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/demo-common.sh"
 e2e_init "$@"
 
+# demo_yellow_left FILE: the first column of the image holding overlay yellow.
+demo_yellow_left() {
+    convert "$1" -fuzz 6% -fill white -opaque '#FFFF00' -fill black +opaque white \
+        -format '%@' info: | sed 's/^[0-9]*x[0-9]*+\([0-9]*\)+.*/\1/'
+}
+
 e2e_start
 e2e_wait_window
 e2e_wait_scene
@@ -28,15 +34,23 @@ e2e_check "the sky is the clear colour ($(demo_clear "$sky") of 51200)" \
 ground=$(demo_crop "$shot" ground 380 330 130 110)
 e2e_check "the ground is drawn below the horizon ($(demo_clear "$ground") sky pixels)" \
     test "$(demo_clear "$ground")" -eq 0
+# The overlay area holds what the program guarantees there: three lines of
+# yellow text, each starting at the left edge (x 2), each a text of its own
+# (technique, device, statistics). The scene beside and above them (the
+# turning teapot) is not looked at.
+bands=()
 for line in 0 1 2; do
     band=$(demo_crop "$shot" "text-line-$line" 0 $((452 + 20 * line)) 256 20)
+    bands+=("$band")
     e2e_check "overlay line $line holds yellow text ($(demo_yellow "$band") pixels)" \
         test "$(demo_yellow "$band")" -gt 50
+    left=$(demo_yellow_left "$band")
+    e2e_check "overlay line $line starts at the left edge (first yellow column $left)" \
+        test "$left" -ge 1 -a "$left" -le 6
 done
-# (left of the teapot, whose brass spout can shine yellow)
-above=$(demo_crop "$shot" above-text 0 100 120 352)
-e2e_check "no yellow text above the three lines ($(demo_yellow "$above") pixels)" \
-    test "$(demo_yellow "$above")" -lt 5
+e2e_check "the three overlay lines are three different texts" \
+    test "$(demo_differing "${bands[0]}" "${bands[1]}")" -gt 50 -a \
+    "$(demo_differing "${bands[1]}" "${bands[2]}")" -gt 50
 
 # Space: the bottom line names the other technique, and back again.
 technique() {

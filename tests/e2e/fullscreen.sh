@@ -21,6 +21,7 @@ e2e_wait_until 20 "the window to cover the screen" covers_screen
 e2e_expect_resets 1
 e2e_expect_back_buffer "$E2E_SCREEN_WIDTH" "$E2E_SCREEN_HEIGHT" 0
 e2e_wait_scene
+cp "$E2E_WORK/scene.png" "$E2E_WORK/fullscreen.png"
 e2e_check 'the window keeps its title' test -n "$(e2e_find_window)"
 
 e2e_note 'Alt+Enter back to the window'

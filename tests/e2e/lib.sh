@@ -4,17 +4,20 @@
 # on the test display (DISPLAY, Xvfb 1024x768x24 with openbox). It calls
 # e2e_init "$@", drives parallax.exe from the run folder with the helpers
 # below and ends with e2e_finish. Every wait is bounded; a failed check ends
-# the script with "FAIL: ..." and the program's log. The EXIT trap ends every
-# process the script started (they carry a marker in their environment), so
-# no run leaves a process behind. Logs and screenshots stay in
-# <name>.work/ in the working directory.
+# the script with "FAIL: ..." first, then the program's own debugger lines; the
+# Wine trace stays in the log file it names. The EXIT trap ends every process
+# the script started (they carry a marker in their environment), so no run
+# leaves a process behind. Logs and screenshots of a script stay in
+# artefacts/e2e/<name>/ of the build (E2E_ARTEFACTS_DIR).
 
 set -euo pipefail
 
-# The clear colour of the scene, seen where nothing is drawn over it (the top
-# corners of the view). Set E2E_EXACT_CLEAR_COLOUR=0 to check only that the
-# client area is neither the class brush (white) nor black.
-E2E_CLEAR_COLOUR=${E2E_CLEAR_COLOUR:-0060C0}
+# The clear colour of the scene as RRGGBB, seen where nothing is drawn over it
+# (the top corners of the view), read from the program's own definition. Set
+# E2E_EXACT_CLEAR_COLOUR=0 to check only that the client area is neither the
+# class brush (white) nor black.
+E2E_CLEAR_COLOUR=${E2E_CLEAR_COLOUR:-$(sed -n 's/.*kClearColor = 0x00\([0-9A-Fa-f]\{6\}\).*/\1/p' \
+    "$(dirname "${BASH_SOURCE[0]}")/../../demo/ClearColor.h" | tr a-f A-F)}
 E2E_EXACT_CLEAR_COLOUR=${E2E_EXACT_CLEAR_COLOUR:-1}
 
 # Screen of the test display; the only fullscreen mode Wine offers.
@@ -40,9 +43,8 @@ e2e_fail() {
         echo "--- window $E2E_WINDOW at $(e2e_geometry "$E2E_WINDOW"), client at $(e2e_client_geometry)" >&2
     fi
     if [ -n "${E2E_LOG:-}" ] && [ -f "$E2E_LOG" ]; then
-        echo "--- program log $E2E_LOG (without presents, last 40 lines):" >&2
-        grep -v 'd3d9_device_Present' "$E2E_LOG" | tail -n 40 >&2 || true
-        echo "--- presents logged: $(grep -c 'd3d9_device_Present' "$E2E_LOG" || true)" >&2
+        echo "--- program log: $E2E_LOG ($(wc -l <"$E2E_LOG") lines, $(grep -c 'd3d9_device_Present' "$E2E_LOG" || true) presents); the program's own lines:" >&2
+        grep -a 'OutputDebugString' "$E2E_LOG" | tail -n 10 >&2 || true
     fi
     exit 1
 }
@@ -64,7 +66,7 @@ e2e_init() {
     E2E_WRAPPER=$2
     E2E_PREFIX=$3
     E2E_NAME=$(basename "$0" .sh)
-    E2E_WORK=$PWD/$E2E_NAME.work
+    E2E_WORK=${E2E_ARTEFACTS_DIR:-$(dirname "$E2E_RUN_DIR")/artefacts}/e2e/$E2E_NAME
     E2E_PROGRAM=$E2E_RUN_DIR/parallax.exe
     E2E_PROGRAM_PID=
     E2E_LOG=

@@ -119,9 +119,20 @@ HRESULT CFakeDevice9::HandOut(const D3DPRESENT_PARAMETERS* params, IDirect3DDevi
     if (!params || !device)
         return D3DERR_INVALIDCALL;
     presentParams = *params;
+    CoverWindowIfFullscreen();
     AddRef();
     *device = this;
     return D3D_OK;
+}
+
+void CFakeDevice9::CoverWindowIfFullscreen()
+{
+    // As Direct3D does: the device window becomes a topmost window over the
+    // whole display mode, which sends it WM_SIZE and WM_MOVE at once.
+    if (coversWindowWhenFullscreen && !presentParams.Windowed && presentParams.hDeviceWindow)
+        SetWindowPos(presentParams.hDeviceWindow, HWND_TOPMOST, 0, 0,
+                     static_cast<int>(presentParams.BackBufferWidth),
+                     static_cast<int>(presentParams.BackBufferHeight), SWP_SHOWWINDOW);
 }
 
 HRESULT STDMETHODCALLTYPE CFakeDevice9::QueryInterface(REFIID riid, void** object)
@@ -148,7 +159,10 @@ ULONG STDMETHODCALLTYPE CFakeDevice9::Release()
         overReleased = true;
         return 0;
     }
-    return --referenceCount;
+    const ULONG remaining = --referenceCount;
+    if (onRelease)
+        onRelease(remaining);
+    return remaining;
 }
 
 HRESULT STDMETHODCALLTYPE CFakeDevice9::TestCooperativeLevel()
@@ -174,7 +188,10 @@ HRESULT STDMETHODCALLTYPE CFakeDevice9::Reset(D3DPRESENT_PARAMETERS* params)
     resetParams.push_back(*params);
     HRESULT result = resetResults.Next();
     if (SUCCEEDED(result))
+    {
         presentParams = *params;
+        CoverWindowIfFullscreen();
+    }
     return result;
 }
 
@@ -211,9 +228,10 @@ HRESULT STDMETHODCALLTYPE CFakeDevice9::GetBackBuffer(UINT swapChain, UINT backB
     return D3D_OK;
 }
 
-void STDMETHODCALLTYPE CFakeDevice9::SetCursorPosition(int, int, DWORD)
+void STDMETHODCALLTYPE CFakeDevice9::SetCursorPosition(int x, int y, DWORD)
 {
     Log("SetCursorPosition");
+    cursorPositions.push_back({x, y});
 }
 
 WINBOOL STDMETHODCALLTYPE CFakeDevice9::ShowCursor(WINBOOL)

@@ -18,6 +18,7 @@
 #include <d3d9.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,12 @@ public:
     std::vector<D3DPRESENT_PARAMETERS> resetParams; // every Reset's argument
     std::vector<std::string> calls;
     std::vector<std::string>* sharedLog = nullptr;
+    std::vector<POINT> cursorPositions; // every SetCursorPosition's x and y
+    // Called by every Release that had a reference to drop, with the count left.
+    std::function<void(ULONG remaining)> onRelease;
+    // A creation or reset for fullscreen presentation moves the device window
+    // over the display mode's area, topmost.
+    bool coversWindowWhenFullscreen = false;
 
     // IUnknown
     STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
@@ -275,6 +282,7 @@ public:
 private:
     friend class CFakeSurface9;
     void Log(const char* name);
+    void CoverWindowIfFullscreen();
 
     ULONG referenceCount = 0;
     bool overReleased = false;

@@ -1,6 +1,7 @@
 #include "tools/fxpack/FxLexer.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -21,14 +22,43 @@ bool IsDigit(char c)
 const char kPunctuation[] = "{}()[]<>=;,:-+";
 const char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
-bool IsControl(char c)
+// Bytes that shader assembly never holds outside its comments.
+bool IsForeignToAssembly(char c)
 {
-    return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r' && c != '\t' &&
-           c != '\f' && c != '\v';
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 ||
+           (byte < 0x20 && c != '\n' && c != '\r' && c != '\t' && c != '\f' && c != '\v');
+}
+
+// CRLF and a CR alone become LF, so that comments end and lines are counted
+// the same way whichever editor wrote the file.
+std::string WithLineFeeds(const std::string& source)
+{
+    std::string text;
+    text.reserve(source.size());
+    for (size_t i = 0; i < source.size(); ++i)
+    {
+        if (source[i] != '\r')
+            text += source[i];
+        else if (i + 1 >= source.size() || source[i + 1] != '\n')
+            text += '\n';
+    }
+    return text;
+}
+
+std::string DescribeByte(char c)
+{
+    char text[48];
+    const unsigned byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80)
+        std::snprintf(text, sizeof(text), "a non-ASCII byte 0x%02X", byte);
+    else
+        std::snprintf(text, sizeof(text), "a control character 0x%02X", byte);
+    return text;
 }
 } // namespace
 
-CFxLexer::CFxLexer(const std::string& source) : text(source)
+CFxLexer::CFxLexer(const std::string& source) : text(WithLineFeeds(source))
 {
     // Editors on Windows like to start a file with one.
     if (text.compare(0, 3, kUtf8ByteOrderMark) == 0)
@@ -143,7 +173,7 @@ bool CFxLexer::Next(Token& token, SourceError& error)
         else if (std::isprint(static_cast<unsigned char>(c)))
             error.text = std::string("expected a declaration, found '") + c + "'";
         else
-            error.text = "expected a declaration, found a control character";
+            error.text = "expected a declaration, found " + DescribeByte(c);
         return false;
     }
     token.text.assign(text, start, pos - start);
@@ -186,10 +216,10 @@ bool CFxLexer::ReadShaderText(std::string& shader, int& firstLine, SourceError& 
         }
         if (c == '\n')
             ++line;
-        if (IsControl(c))
+        if (IsForeignToAssembly(c))
         {
             error.line = line;
-            error.text = "expected shader assembly, found a control character";
+            error.text = "expected shader assembly, found " + DescribeByte(c);
             return false;
         }
         ++pos;

@@ -1,5 +1,7 @@
 // Tokens of the effect-file subset: names, numbers and single punctuation
 // characters, with their source line; // and /* */ comments are skipped.
+// Line ends may be LF, CRLF or CR alone: the lexer reads a copy of the
+// source with every one of them turned into LF.
 // The body of an asm { ... } block is not tokenised but handed over as text.
 #pragma once
 
@@ -42,7 +44,7 @@ private:
     char At(size_t offset) const { return pos + offset < text.size() ? text[pos + offset] : '\0'; }
     bool AtEnd() const { return pos >= text.size(); }
 
-    const std::string& text;
+    std::string text;
     size_t pos = 0;
     int line = 1;
     int lastTokenLine = 1;

@@ -198,6 +198,10 @@ bool CFxParser::Parse()
         if (!Advance() || !ParseParameter(type->kind))
             return false;
     }
+    // An effect without a technique packs into a file that draws nothing.
+    if (effect.techniques.empty())
+        return FailAt(current.line, "expected a technique with at least one pass, found none "
+                                    "before the end of the file");
     return true;
 }
 
@@ -387,6 +391,8 @@ bool CFxParser::ParseTechnique()
         if (!ParsePass(technique))
             return false;
     }
+    if (technique.passes.empty())
+        return FailAt(current.line, "expected a pass in technique '" + technique.name + "'");
     if (!Advance())
         return false;
     effect.techniques.push_back(technique);

@@ -50,6 +50,72 @@ int ReadNumber(const std::string& text, size_t& pos)
     return std::atoi(text.substr(start, pos - start).c_str());
 }
 
+unsigned MajorVersion(uint32_t version)
+{
+    return (version >> 8) & 0xFF;
+}
+
+// Float constant registers a shader model has (the least a device of that
+// model offers, for vs_2_0 and up the 256 the format can address).
+unsigned FloatConstantCount(uint32_t version)
+{
+    bool pixel = (version & kVersionTagMask) == fxformat::kPixelShaderVersionTag;
+    unsigned major = MajorVersion(version);
+    if (pixel)
+        return major >= 3 ? 224 : (major == 2 ? 32 : 8);
+    return major >= 2 ? 256 : 96;
+}
+
+// Shader model 3 does not mix with earlier models in one pass: a vs_3_0
+// needs a ps_3_0 and the other way round. A constant binding must name
+// registers the pass's shader has.
+bool CheckPassShaders(const EffectSource& effect, const PassDecl& pass, SourceError& error)
+{
+    const StateDecl* shaders[2] = {nullptr, nullptr}; // vertex, pixel
+    for (const StateDecl& state : pass.states)
+    {
+        if (state.form == StateForm::Shader && !state.bytecode.empty())
+            shaders[state.pixelShader ? 1 : 0] = &state;
+    }
+    if (shaders[0] && shaders[1] &&
+        (MajorVersion(shaders[0]->bytecode[0]) >= 3) !=
+            (MajorVersion(shaders[1]->bytecode[0]) >= 3))
+    {
+        const StateDecl* later = shaders[0]->line > shaders[1]->line ? shaders[0] : shaders[1];
+        const StateDecl* other = later == shaders[0] ? shaders[1] : shaders[0];
+        bool laterIsModel3 = MajorVersion(later->bytecode[0]) >= 3;
+        error.line = later->shaderLine;
+        error.text = std::string("expected a ") + (later->pixelShader ? "pixel" : "vertex") +
+                     " shader of " + (laterIsModel3 ? "model 2 or below" : "model 3") +
+                     " to go with the " + VersionName(other->bytecode[0]) +
+                     " (shader model 3 does not mix with earlier models), found " +
+                     VersionName(later->bytecode[0]);
+        return false;
+    }
+    for (const StateDecl& state : pass.states)
+    {
+        const StateInfo* info = FindStateByOperation(state.operation);
+        if (!info || state.form != StateForm::Reference ||
+            (info->stateClass != StateClass::VertexConstant &&
+             info->stateClass != StateClass::PixelConstant))
+            continue;
+        const StateDecl* shader = shaders[info->stateClass == StateClass::PixelConstant ? 1 : 0];
+        if (!shader)
+            continue;
+        const ParameterDecl& parameter = effect.parameters[state.referenceIndex];
+        unsigned count = FloatConstantCount(shader->bytecode[0]);
+        if (state.index + RegisterCount(parameter.kind) > count)
+        {
+            error.line = state.line;
+            error.text = "expected a binding that ends below register " + std::to_string(count) +
+                         " of " + VersionName(shader->bytecode[0]) + ", found '" + parameter.name +
+                         "'";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CheckShader(const StateDecl& state, SourceError& error)
 {
     const std::vector<uint32_t>& code = state.bytecode;
@@ -187,6 +253,8 @@ bool AssembleShaders(EffectSource& effect, IShaderAssembler& assembler, SourceEr
                 if (!CheckShader(state, error))
                     return false;
             }
+            if (!CheckPassShaders(effect, pass, error))
+                return false;
         }
     }
     return true;

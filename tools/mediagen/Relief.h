@@ -6,8 +6,8 @@
 // rounded bevels. The normal map is derived from the stored 8-bit height map:
 // tangent-space normal n = normalize(-s * dh/du, -s * dh/dv, 1), stored as
 // RGB = n * 0.5 + 0.5, where +x runs along increasing u (image right) and +y
-// along increasing v (image down), s = kReliefDepthTexels. A flat texel is
-// (128, 128, 255).
+// along increasing v (image down), s = kReliefDepthTexels, the relief's depth
+// in texels. A flat texel is (128, 128, 255).
 #pragma once
 
 #include "tools/mediagen/Image.h"
@@ -20,9 +20,12 @@ const int kBricksAround = kReliefWidth / kBrickWidth;
 const int kBrickRows = kReliefHeight / kBrickHeight;
 const double kMortarHeight = 0.45; // of the full range
 
-// The slope scale of the normal map: how many texels the full height range
-// (0 to 255) stands for.
-const double kReliefDepthTexels = 5.0;
+// The depth of the full height range (255 to 0) in texture units: the one
+// number the normal map's slopes and the effect's parallax scale
+// (fParallaxScale in media/hlsl.fx, which must hold the same value) share.
+const double kReliefDepth = 1.0 / 64;
+// The same depth in texels: the slope scale of the normal map.
+const double kReliefDepthTexels = kReliefDepth * kReliefWidth;
 
 struct DecalPalette
 {

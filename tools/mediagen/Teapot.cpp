@@ -12,6 +12,7 @@ const size_t kClassicPatchCount = 28;
 const int kBottomRings = 6;
 // Rows of a grid closer together than this (data units) are one point.
 const double kPoleTolerance = 1e-3;
+const double kLeastRowShare = 0.3;
 const double kDegenerateDerivative = 1e-9;
 const double kNudge = 1e-4;
 
@@ -104,6 +105,15 @@ public:
         return true;
     }
 
+    // Length of row j around the part.
+    double Circumference(int j) const
+    {
+        double sum = 0;
+        for (int i = 1; i < columns; ++i)
+            sum += Length(Subtract(At(i, j).position, At(i - 1, j).position));
+        return sum;
+    }
+
     double MeanCircumference() const
     {
         double sum = 0;
@@ -172,17 +182,31 @@ void AddGridPart(const CPartGrid& grid, double density, TeapotMaterial material,
 
     long bricks = std::lround(density * grid.MeanCircumference() / kBrickWidth);
     double uExtent = static_cast<double>(bricks < 1 ? 1 : bricks) / kBricksAround;
+
+    // A square mapping: along the profile, v advances as fast per unit of
+    // length as u does around the row there, so the relief keeps its shape
+    // (and the parallax offset its direction) where a row is shorter or
+    // longer than the mean, as on the lid. Near a pole, where a row shrinks
+    // to a point, the rows stop shrinking the bricks at kLeastRowShare of
+    // the mean.
+    const double least = kLeastRowShare * grid.MeanCircumference();
     std::vector<double> profile = grid.ProfileLengths();
-    double vExtent = density * profile.back() / kReliefHeight;
-    if (vExtent > 1.0)
-        vExtent = 1.0;
+    std::vector<double> vRow(rows, 0.0);
+    for (int j = 1; j < rows; ++j)
+    {
+        double around = std::fmax(0.5 * (grid.Circumference(j) + grid.Circumference(j - 1)), least);
+        vRow[j] = vRow[j - 1] + (profile[j] - profile[j - 1]) * uExtent / around;
+    }
+    // The texture repeats, so the profile may start anywhere; it must end
+    // within one repeat.
+    const double vScale = vRow.back() > 1.0 ? 1.0 / vRow.back() : 1.0;
 
     auto uAt = [&](double i)
     {
         double u = uExtent * i / (columns - 1);
         return flip ? uExtent - u : u;
     };
-    auto vAt = [&](int j) { return vExtent * profile[j] / profile.back(); };
+    auto vAt = [&](int j) { return vRow[j] * vScale; };
 
     std::vector<bool> pole(rows);
     for (int j = 0; j < rows; ++j)

@@ -2,9 +2,12 @@
 //
 // Each part (body with rim, lid with knob, handle, spout) is tessellated as
 // one grid: u runs around the part, continuous across its patches and closing
-// on a whole number of bricks of the relief, v runs along the profile in
-// proportion to arc length; both scale with one texel density, so bricks keep
-// their shape from part to part. Faces go clockwise from outside and the
+// on a whole number of bricks of the relief (about one texel density for all
+// parts), v runs along the profile as fast per unit of length as u runs
+// around the row there, so the mapping is square everywhere: bricks keep
+// their shape where a row is shorter than the part's mean, as on the lid,
+// and the parallax offset, which takes a texture unit as long along u as
+// along v, keeps its direction. Faces go clockwise from outside and the
 // texture mapping is never mirrored: (dP/du x dP/dv) points outwards, the
 // orientation the tangent frame (binormal = normal x tangent) relies on.
 // Where a grid row collapses to a point (the top of the knob) the quads of the

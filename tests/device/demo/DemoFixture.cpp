@@ -63,8 +63,13 @@ void DemoTest::UseCopyOfRunFolder(const char* omitted, const char* replacement)
 {
     char here[MAX_PATH] = "";
     GetCurrentDirectoryA(MAX_PATH, here);
-    workFolder =
-        std::string(here) + "\\" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    // Named after the case, without the separators of a parameterised name.
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : name)
+        if (c == '/')
+            c = '-';
+    workFolder = std::string(here) + "\\" + name;
     CreateDirectoryA(workFolder.c_str(), nullptr);
 
     const std::string run = PARALLAX_RUN_DIR;

@@ -2,12 +2,14 @@
 // two passes, the values handed to the effect, and the overlay lines.
 #include "tests/device/demo/DemoFixture.h"
 
+#include "demo/ClearColor.h"
+
 #include <cmath>
 #include <string>
 
 namespace
 {
-const unsigned kClear = 0x0060C0;
+const unsigned kClear = kClearColor & 0x00FFFFFF;
 
 using DemoFrame = DemoTest;
 

@@ -2,6 +2,8 @@
 // folder's media, missing and broken media, and the keys of a frame.
 #include "tests/device/demo/DemoFixture.h"
 
+#include "demo/ClearColor.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -189,7 +191,7 @@ TEST_F(DemoResources, ResetKeepsTheMediaAndMakesTheDrawResourcesAnew)
     EXPECT_NE(app->overlayFont->vertexBuffer, nullptr);
     // A frame after the reset still shows the teapot over the sky.
     std::vector<unsigned> pixels = RenderOnce();
-    EXPECT_NE(Pixel(pixels, kSize / 2, 220), 0x0060C0u);
+    EXPECT_NE(Pixel(pixels, kSize / 2, 220), (kClearColor & 0x00FFFFFFu));
 }
 
 TEST_F(DemoResources, DestroyReleasesEveryReferenceAndIsSafeTwice)
@@ -247,7 +249,7 @@ TEST_F(DemoResources, WithoutTeapotCreationFailsAfterTheTexturesAndDestroyReleas
     const ULONG before = DeviceReferences();
     AttachApp();
 
-    EXPECT_TRUE(FAILED(app->CreateDeviceResources()));
+    EXPECT_EQ(app->CreateDeviceResources(), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     EXPECT_NE(app->heightTexture, nullptr);
     EXPECT_NE(app->normalTexture, nullptr);
     EXPECT_NE(app->tangentDeclaration, nullptr);
@@ -255,6 +257,29 @@ TEST_F(DemoResources, WithoutTeapotCreationFailsAfterTheTexturesAndDestroyReleas
     EXPECT_EQ(app->effect, nullptr);
     EXPECT_EQ(app->DestroyDeviceResources(), S_OK);
     EXPECT_EQ(DeviceReferences(), before);
+}
+
+// No device can find a missing file: start-up ends with the missing-media
+// message alone, without first offering the reference rasterizer.
+TEST_F(DemoResources, WithoutTeapotStartUpShowsMissingMediaWithoutFallback)
+{
+    UseCopyOfRunFolder("t-pot.x");
+    {
+        CParallaxApp program;
+        EXPECT_EQ(program.Create(GetModuleHandleA(nullptr)),
+                  HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+        EXPECT_EQ(program.renderDevice, nullptr);
+        EXPECT_EQ(program.mainWindow, nullptr);
+    }
+    ASSERT_EQ(recordedBoxes.size(), 1u);
+    EXPECT_EQ(recordedBoxes[0].text,
+              "Could not load required media.\n\nThis sample will now exit.");
+    EXPECT_EQ(recordedBoxes[0].type, static_cast<UINT>(MB_ICONERROR));
+    // The close sequence posted the end of the loop; no later test may see it.
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        if (message.message != WM_QUIT)
+            DispatchMessageA(&message);
 }
 
 TEST_F(DemoResources, BrokenEffectShowsOneErrorBoxAndTheSceneGoesOnWithoutTeapot)
@@ -274,24 +299,24 @@ TEST_F(DemoResources, BrokenEffectShowsOneErrorBoxAndTheSceneGoesOnWithoutTeapot
 
     // Sky where the teapot's lid would stand, the ground below, the text.
     std::vector<unsigned> pixels = RenderOnce();
-    EXPECT_EQ(Pixel(pixels, kSize / 2, 220), 0x0060C0u);
-    EXPECT_NE(Pixel(pixels, kSize / 2, 400), 0x0060C0u);
+    EXPECT_EQ(Pixel(pixels, kSize / 2, 220), (kClearColor & 0x00FFFFFFu));
+    EXPECT_NE(Pixel(pixels, kSize / 2, 400), (kClearColor & 0x00FFFFFFu));
     EXPECT_GT(YellowInRows(pixels, 492, 512), 0);
     EXPECT_EQ(recordedBoxes.size(), 1u);
 }
 
-TEST_F(DemoResources, MissingEffectShowsTheCodesDescriptionInTheErrorBox)
+TEST_F(DemoResources, MissingEffectNamesTheFileInTheErrorBox)
 {
     UseCopyOfRunFolder("hlsl.fx");
     AttachApp();
     CreateAndRestore();
     ASSERT_EQ(recordedBoxes.size(), 1u);
     EXPECT_EQ(recordedBoxes[0].title, "ERROR");
-    EXPECT_FALSE(recordedBoxes[0].text.empty());
-    std::printf("missing effect text: %s\n", recordedBoxes[0].text.c_str());
+    EXPECT_NE(recordedBoxes[0].text.find("\"hlsl.fx\""), std::string::npos)
+        << recordedBoxes[0].text;
     EXPECT_EQ(app->effect, nullptr);
     std::vector<unsigned> pixels = RenderOnce();
-    EXPECT_EQ(Pixel(pixels, kSize / 2, 220), 0x0060C0u);
+    EXPECT_EQ(Pixel(pixels, kSize / 2, 220), (kClearColor & 0x00FFFFFFu));
 }
 
 // ---- keys --------------------------------------------------------------------

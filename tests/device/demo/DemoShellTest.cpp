@@ -107,8 +107,12 @@ TEST_F(DemoShell, RunsFromCreateThroughFramesAndAResizeToTheCloseWithoutLeaks)
     log.clear();
     RECT frame = {0, 0, 400, 300};
     AdjustWindowRect(&frame, static_cast<DWORD>(GetWindowLongA(app.mainWindow, GWL_STYLE)), TRUE);
+    SendMessageA(app.mainWindow, WM_ENTERSIZEMOVE, 0, 0);
     SetWindowPos(app.mainWindow, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER);
+    SendMessageA(app.mainWindow, WM_EXITSIZEMOVE, 0, 0);
+    // The loop's idle turn applies the size the sizing loop left.
+    ASSERT_EQ(app.ApplyPendingClientSize(), S_OK);
     ASSERT_EQ(app.backBufferInfo.Width, 400u);
     ASSERT_EQ(app.backBufferInfo.Height, 300u);
     EXPECT_EQ(Without(log, "RenderFrame"),

@@ -611,13 +611,16 @@ TEST_F(SettingsDialog, FormatOnlyWindowedCombinationsUseLeavesTheBackBufferListE
     EXPECT_EQ(Texts{"1024 by 768"}, resolution.texts);
     EXPECT_EQ(Texts{}, backBuffer.texts);
     EXPECT_EQ(CB_ERR, backBuffer.selected);
-    // The lists after it keep what they had, and so does the working copy.
+    // The lists after it keep what they had; the half keeps no combination
+    // of another mode, so it is plainly incomplete.
     EXPECT_EQ((Texts{"D3DFMT_D16", "D3DFMT_D24S8"}), depth.texts);
-    EXPECT_EQ(fullscreenArgb, dialog.workingSettings.fullscreenCombination);
+    EXPECT_EQ(nullptr, dialog.workingSettings.fullscreenCombination);
     EXPECT_EQ(D3DFMT_X1R5G5B5, dialog.workingSettings.fullscreenMode.Format);
     // OK is accepted, but the copy cannot make a device.
     EXPECT_EQ(IDOK, result);
     EXPECT_FALSE(complete);
+    // The windowed half, which the user did not touch, is as received.
+    EXPECT_SAME_HALF(settings, dialog.workingSettings, windowed);
 }
 
 TEST_F(SettingsDialog, ConflictingMultisampleTypeFollowsTheDepthFormat)
@@ -720,17 +723,94 @@ TEST_F(SettingsDialog, DeviceWithFullscreenCombinationsOnlyMarksFullscreen)
     EXPECT_TRUE(ReadList(window, IDC_ADAPTER_FORMAT_LIST).enabled);
     EXPECT_EQ(Texts{"D3DFMT_X8R8G8B8"}, ReadList(window, IDC_BACK_BUFFER_FORMAT_LIST).texts);
     EXPECT_TRUE(open->dialog.HasCompleteSettings());
-    // The device was stored in the half in use when it was chosen, the
-    // windowed one, which keeps its old combination and is no longer usable.
-    EXPECT_EQ(reference, working.windowedDevice);
-    EXPECT_EQ(windowedArgb, working.windowedCombination);
+    // The device went into the fullscreen half, where it is used; the
+    // windowed half the user left is as received and still usable.
+    EXPECT_SAME_HALF(settings, working, windowed);
     DeviceSettings windowedHalf = working;
     windowedHalf.windowed = true;
-    EXPECT_FALSE(SettingsAreComplete(enumerator, windowedHalf));
+    EXPECT_TRUE(SettingsAreComplete(enumerator, windowedHalf));
 
     Choose(window, IDC_DEVICE_LIST, "D3DDEVTYPE_HAL");
     EXPECT_TRUE(IsEnabled(window, IDC_WINDOWED));
     EXPECT_TRUE(IsChecked(window, IDC_FULLSCREEN));
+
+    // Back in windowed operation on the HAL device, nothing of the detour
+    // shows in the windowed half (the fullscreen half holds the user's
+    // fullscreen choices).
+    Click(window, IDC_WINDOWED);
+    EXPECT_TRUE(working.windowed);
+    EXPECT_SAME_HALF(settings, working, windowed);
+    EXPECT_EQ(hal, working.fullscreenDevice);
+    EXPECT_TRUE(open->dialog.HasCompleteSettings());
+}
+
+TEST_F(SettingsDialog, DeviceWithWindowedCombinationsOnlyMarksWindowed)
+{
+    DeviceRecord* software = catalogue.AddDevice(primary, D3DDEVTYPE_SW);
+    FormatCombination* softwareWindowed =
+        catalogue.AddCombination(software, {D3DFMT_X8R8G8B8,
+                                            D3DFMT_X8R8G8B8,
+                                            true,
+                                            {D3DFMT_D16},
+                                            {{D3DMULTISAMPLE_NONE, 1}},
+                                            {},
+                                            {SOFTWARE_VP},
+                                            {D3DPRESENT_INTERVAL_DEFAULT}});
+    auto open = Open(Fullscreen());
+    HWND window = open->window;
+    ASSERT_TRUE(IsChecked(window, IDC_FULLSCREEN));
+    Choose(window, IDC_DEVICE_LIST, "D3DDEVTYPE_SW");
+
+    // The disabled button is never the marked one.
+    EXPECT_TRUE(IsEnabled(window, IDC_WINDOWED));
+    EXPECT_FALSE(IsEnabled(window, IDC_FULLSCREEN));
+    EXPECT_TRUE(IsChecked(window, IDC_WINDOWED));
+    EXPECT_FALSE(IsChecked(window, IDC_FULLSCREEN));
+
+    const DeviceSettings& working = open->dialog.workingSettings;
+    EXPECT_TRUE(working.windowed);
+    EXPECT_EQ(software, working.windowedDevice);
+    EXPECT_EQ(softwareWindowed, working.windowedCombination);
+    EXPECT_FALSE(ReadList(window, IDC_ADAPTER_FORMAT_LIST).enabled);
+    EXPECT_TRUE(open->dialog.HasCompleteSettings());
+    EXPECT_SAME_HALF(settings, working, fullscreen);
+}
+
+// An adapter whose windowed combinations do not use the desktop format: the
+// windowed half names it with no combination, the fullscreen half is as
+// received, and nothing mixes the two adapters.
+TEST_F(SettingsDialog, AdapterWithoutCombinationForTheDesktopLeavesTheHalfIncomplete)
+{
+    AdapterRecord* third = catalogue.AddAdapter(3, "Fake Sixteen-Bit Adapter");
+    catalogue.AddMode(third, 800, 600, 60, D3DFMT_R5G6B5);
+    DeviceRecord* thirdHal = catalogue.AddDevice(third, D3DDEVTYPE_HAL);
+    catalogue.AddCombination(thirdHal, {D3DFMT_R5G6B5,
+                                        D3DFMT_R5G6B5,
+                                        true,
+                                        {D3DFMT_D16},
+                                        {{D3DMULTISAMPLE_NONE, 1}},
+                                        {},
+                                        {SOFTWARE_VP},
+                                        {D3DPRESENT_INTERVAL_DEFAULT}});
+    auto open = Open(settings);
+    HWND window = open->window;
+    Choose(window, IDC_ADAPTER_LIST, "Fake Sixteen-Bit Adapter");
+
+    EXPECT_TRUE(IsChecked(window, IDC_WINDOWED));
+    EXPECT_EQ(Texts{}, ReadList(window, IDC_BACK_BUFFER_FORMAT_LIST).texts);
+    const DeviceSettings& working = open->dialog.workingSettings;
+    EXPECT_EQ(third, working.windowedAdapter);
+    EXPECT_EQ(thirdHal, working.windowedDevice);
+    EXPECT_EQ(nullptr, working.windowedCombination);
+    EXPECT_FALSE(open->dialog.HasCompleteSettings());
+    EXPECT_SAME_HALF(settings, working, fullscreen);
+
+    // Going back to the first adapter makes the half whole again.
+    Choose(window, IDC_ADAPTER_LIST, "Fake Primary Adapter");
+    EXPECT_EQ(primary, working.windowedAdapter);
+    EXPECT_EQ(hal, working.windowedDevice);
+    EXPECT_EQ(windowedArgb, working.windowedCombination);
+    EXPECT_TRUE(open->dialog.HasCompleteSettings());
 }
 
 TEST_F(SettingsDialog, SwitchingModesKeepsEachHalf)

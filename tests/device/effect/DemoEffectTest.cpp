@@ -265,6 +265,11 @@ TEST_F(DemoEffect, ParallaxMovesTheReliefWithTheViewAndBumpDoesNot)
         kMapSize, kMapSize, [=](UINT x, UINT) { return inGroove(x) ? Grey(0) : kTopSurface; });
     SetMaps(colors, flatNormals, heights);
     SetLight(D3DXVECTOR3(0, 0, -1));
+    // A relief four times as deep as the program's, so that the groove's
+    // floor moves by several pixels on this small map.
+    float depth = 0;
+    ASSERT_HRESULT_SUCCEEDED(effect->GetFloat("fParallaxScale", &depth));
+    ASSERT_HRESULT_SUCCEEDED(effect->SetFloat("fParallaxScale", 4 * depth));
 
     // Mean column of the red pixels in the middle row.
     auto redCentre = [this](const std::vector<unsigned>& pixels)
@@ -301,8 +306,8 @@ TEST_F(DemoEffect, ParallaxMovesTheReliefWithTheViewAndBumpDoesNot)
     // both passes; relative to bump mapping, parallax moves it towards the eye.
     double shiftFromLeft = parallaxFromLeft - bumpFromLeft;
     double shiftFromRight = parallaxFromRight - bumpFromRight;
-    EXPECT_LT(shiftFromLeft, -1.0);
-    EXPECT_GT(shiftFromRight, 1.0);
+    EXPECT_LT(shiftFromLeft, -2.0);
+    EXPECT_GT(shiftFromRight, 2.0);
 }
 
 // The program's order: every value is set after BeginPass, colour and decal
@@ -368,9 +373,9 @@ TEST_F(DemoEffect, BricksRenderLitWithHighlightAndPassesDifferAtTheRelief)
     SetEye(D3DXVECTOR3(1.2f, -0.6f, -2.0f));
 
     std::vector<unsigned> parallax = Render(kParallaxPass);
-    scene.TestDevice().SaveBackBuffer("bricks-parallax.png");
+    scene.TestDevice().SaveBackBuffer(PARALLAX_ARTEFACTS_DIR "/bricks-parallax.png");
     std::vector<unsigned> bump = Render(kBumpPass);
-    scene.TestDevice().SaveBackBuffer("bricks-bump.png");
+    scene.TestDevice().SaveBackBuffer(PARALLAX_ARTEFACTS_DIR "/bricks-bump.png");
     for (const std::vector<unsigned>* pixels : {&parallax, &bump})
     {
         SCOPED_TRACE(pixels == &parallax ? "parallax" : "bump");

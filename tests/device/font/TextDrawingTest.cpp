@@ -511,7 +511,7 @@ TEST_F(TextDrawing, RendersYellowTextOnlyInsideItsBox)
 
     std::vector<unsigned> pixels;
     ASSERT_EQ(testDevice.ReadBack(pixels), S_OK);
-    testDevice.SaveBackBuffer("TextureFont-SHADER-Parallax-Mapping.png");
+    testDevice.SaveBackBuffer(PARALLAX_ARTEFACTS_DIR "/TextureFont-SHADER-Parallax-Mapping.png");
 
     const float width = MeasureLineAdvance(kText, font->glyphCoords, font->atlasWidth,
                                            font->atlasScale, font->glyphMargin);

@@ -189,7 +189,7 @@ TEST_F(MediaFiles, TeapotFacesPointOutwards)
         const D3DXVECTOR3& a = teapot.positions[teapot.indices[f * 3]];
         const D3DXVECTOR3& b = teapot.positions[teapot.indices[f * 3 + 1]];
         const D3DXVECTOR3& c = teapot.positions[teapot.indices[f * 3 + 2]];
-        D3DXVECTOR3 bc;
+        D3DXVECTOR3 bc(0.0f, 0.0f, 0.0f);
         D3DXVec3Cross(&bc, &b, &c);
         volume += D3DXVec3Dot(&a, &bc) / 6.0;
     }

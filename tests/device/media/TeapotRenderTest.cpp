@@ -1,6 +1,7 @@
 // The real teapot and ground from the run folder, drawn as the demo draws
 // them (compiled effect, tangent clone, the default camera) in both passes.
 // The pictures are kept as build artefacts.
+#include "demo/ClearColor.h"
 #include "mesh/FileMesh.h"
 #include "mesh/Tangents.h"
 #include "tests/device/media/MediaReader.h"
@@ -16,7 +17,6 @@
 namespace
 {
 const UINT kImageSize = 512;
-const D3DCOLOR kClearColor = 0x000060C0;
 const float kSceneTime = 1.2f; // a three-quarter view of spout and handle
 const float kPitch = -0.31415927f;
 const float kYaw = 1.5707964f;

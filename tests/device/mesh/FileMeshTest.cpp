@@ -218,10 +218,13 @@ TEST_F(FileMesh, LoadsWhereTheVertexCacheOrderIsNotImplemented)
     EXPECT_EQ(mesh->materialCount, 3u);
 }
 
-TEST_F(FileMesh, ReturnsTheLoaderFailureForAMissingFile)
+// The loader alone would call a missing file invalid data; the search's
+// not-found code tells the user that media are missing.
+TEST_F(FileMesh, ReportsAMissingFileAsNotFound)
 {
     CFileMesh missing("CD3DFile_Mesh");
-    EXPECT_TRUE(FAILED(missing.Load(recorder.get(), "meshtest-no-such-file.x")));
+    EXPECT_EQ(missing.Load(recorder.get(), "meshtest-no-such-file.x"),
+              HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(missing.sourceMesh, nullptr);
     EXPECT_EQ(missing.materials, nullptr);
     EXPECT_EQ(missing.Draw(recorder.get(), true, true), E_FAIL);
@@ -232,7 +235,9 @@ TEST_F(FileMesh, ReturnsTheLoaderFailureForABrokenFile)
     const std::string brokenFile = FixtureName("-broken.x");
     WriteTextFile(brokenFile.c_str(), "xof 0303txt 0032\nMesh broken {\n 3;\n 0.0;0.0;");
     CFileMesh broken("CD3DFile_Mesh");
-    EXPECT_TRUE(FAILED(broken.Load(recorder.get(), brokenFile.c_str())));
+    const HRESULT hr = broken.Load(recorder.get(), brokenFile.c_str());
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_NE(hr, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(broken.sourceMesh, nullptr);
     EXPECT_EQ(broken.Unload(), S_OK);
 }

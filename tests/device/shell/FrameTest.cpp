@@ -95,6 +95,20 @@ TEST_F(Frame, StatisticsAreWrittenByTheFirstFrameThenAboutOnceASecond)
     EXPECT_FLOAT_EQ(app->framesPerSecond, 4.0f);
 }
 
+TEST_F(Frame, StatisticsAreWrittenByAFirstFrameThatComesEarly)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    // The first frame, a moment after the timer started.
+    Advance(0.1);
+    ASSERT_EQ(app->RenderNextFrame(), S_OK);
+    EXPECT_EQ(std::string(app->statsLine).rfind("1.00 fps (400x300), ", 0), 0u) << app->statsLine;
+
+    const std::string first = app->statsLine;
+    Advance(0.5);
+    ASSERT_EQ(app->RenderNextFrame(), S_OK);
+    EXPECT_EQ(app->statsLine, first);
+}
+
 TEST_F(Frame, FatalMessageClosesTheWindowBeforeItReturns)
 {
     ASSERT_EQ(MakeAndCreate(), S_OK);
@@ -176,7 +190,26 @@ INSTANTIATE_TEST_SUITE_P(
                     LabelCase{D3DDEVTYPE_SW, HARDWARE_VP, 0x40, "SW (simulated hw vp)"},
                     LabelCase{D3DDEVTYPE_SW, SOFTWARE_VP, 0x20, "SW (sw vp)"},
                     LabelCase{D3DDEVTYPE_HAL, static_cast<VertexProcessingType>(9), 0,
-                              "HAL: Fake Wine adapter"}));
+                              "HAL: Fake Wine adapter"}),
+    [](const testing::TestParamInfo<LabelCase>& info)
+    {
+        std::string name = info.param.type == D3DDEVTYPE_HAL   ? "Hal"
+                           : info.param.type == D3DDEVTYPE_REF ? "Ref"
+                                                               : "Sw";
+        switch (info.param.vertexProcessing)
+        {
+        case PURE_HARDWARE_VP:
+            return name + "PureHardwareVp";
+        case HARDWARE_VP:
+            return name + "HardwareVp";
+        case MIXED_VP:
+            return name + "MixedVp";
+        case SOFTWARE_VP:
+            return name + "SoftwareVp";
+        default:
+            return name + "UnknownVp";
+        }
+    });
 
 using DeviceLabelLength = ShellTest;
 

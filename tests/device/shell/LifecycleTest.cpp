@@ -13,60 +13,7 @@ using Log = std::vector<std::string>;
 
 const char kExit[] = "\n\nThis sample will now exit.";
 
-// Answers the settings dialog as soon as it is open (from inside its modal
-// loop), so that no test waits on it.
-int dialogAnswer = IDCANCEL;
-int dialogsOpened = 0;
-
-void CALLBACK AnswerDialog(HWND, UINT, UINT_PTR timer, DWORD)
-{
-    CSettingsDialog* dialog = CSettingsDialog::activeDialog;
-    if (!dialog || !dialog->dialogWindow)
-        return;
-    KillTimer(nullptr, timer);
-    ++dialogsOpened;
-    PostMessageA(dialog->dialogWindow, WM_COMMAND, MAKEWPARAM(dialogAnswer, BN_CLICKED), 0);
-}
-
-class Lifecycle : public ShellTest
-{
-protected:
-    void OpenDialogAndAnswer(int answer)
-    {
-        dialogAnswer = answer;
-        dialogsOpened = 0;
-        UINT_PTR timer = SetTimer(nullptr, 0, 20, AnswerDialog);
-        SendCommand(IDM_CHANGEDEVICE);
-        KillTimer(nullptr, timer);
-    }
-
-    void ResizeClientTo(int width, int height)
-    {
-        RECT frame = {0, 0, width, height};
-        AdjustWindowRect(&frame, GetWindowLongA(app->mainWindow, GWL_STYLE), TRUE);
-        SendMessageA(app->mainWindow, WM_ENTERSIZEMOVE, 0, 0);
-        SetWindowPos(app->mainWindow, nullptr, 0, 0, frame.right - frame.left,
-                     frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
-        SendMessageA(app->mainWindow, WM_EXITSIZEMOVE, 0, 0);
-    }
-
-    void MoveWindowBy(int dx, int dy)
-    {
-        RECT window = {};
-        GetWindowRect(app->mainWindow, &window);
-        SendMessageA(app->mainWindow, WM_ENTERSIZEMOVE, 0, 0);
-        SetWindowPos(app->mainWindow, nullptr, window.left + dx, window.top + dy, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER);
-        SendMessageA(app->mainWindow, WM_EXITSIZEMOVE, 0, 0);
-    }
-
-    // One frame, after the clock moved on.
-    HRESULT NextFrame()
-    {
-        Advance(0.02);
-        return app->RenderNextFrame();
-    }
-};
+using Lifecycle = ShellTest;
 
 // Resize --------------------------------------------------------------------
 
@@ -122,6 +69,206 @@ TEST_F(Lifecycle, RestoringAMinimisedWindowUnpausesWithoutReset)
     EXPECT_EQ(halDevice.CallCount("Reset"), 0);
 }
 
+TEST_F(Lifecycle, SizeBurstWithoutSizingLoopCostsOneResetOnceTheSizeStandsStill)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    // A window manager drags the frame: one WM_SIZE per step, idle turns
+    // between them, no sizing loop.
+    for (int step = 1; step <= 8; ++step)
+    {
+        ResizeClientByWindowManager(400 + 10 * step, 300 + 5 * step);
+        Advance(0.05);
+        IdleTurn();
+        NextFrame();
+    }
+    EXPECT_EQ(halDevice.CallCount("Reset"), 0);
+    IdleTurnAfterSettling();
+    IdleTurnAfterSettling();
+    ASSERT_EQ(halDevice.resetParams.size(), 1u);
+    EXPECT_EQ(halDevice.resetParams[0].BackBufferWidth, 480u);
+    EXPECT_EQ(halDevice.resetParams[0].BackBufferHeight, 340u);
+    EXPECT_EQ(app->backBufferInfo.Width, 480u);
+    EXPECT_TRUE(app->running);
+    EXPECT_EQ(CurrentPauseDepth(), 0);
+}
+
+TEST_F(Lifecycle, SizeChangesWhileFullscreenAreIgnored)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    RECT window = {};
+    GetWindowRect(app->mainWindow, &window);
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    ASSERT_FALSE(app->inWindow);
+
+    // A late size report of the window manager (the old frame size) after
+    // the switch, then a sizing loop.
+    SetWindowPos(app->mainWindow, nullptr, 0, 0, window.right - window.left,
+                 window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER);
+    IdleTurnAfterSettling();
+    ResizeClientTo(300, 200);
+    IdleTurnAfterSettling();
+    EXPECT_EQ(halDevice.CallCount("Reset"), 1);
+    EXPECT_EQ(app->backBufferInfo.Width, 1024u);
+    EXPECT_TRUE(recordedBoxes.empty());
+
+    // Back in the window: the client size the window had, where it stood.
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    ASSERT_EQ(halDevice.resetParams.size(), 2u);
+    EXPECT_EQ(halDevice.resetParams[1].BackBufferWidth, 400u);
+    EXPECT_EQ(halDevice.resetParams[1].BackBufferHeight, 300u);
+    RECT back = {};
+    GetWindowRect(app->mainWindow, &back);
+    EXPECT_TRUE(EqualRect(&back, &window));
+}
+
+TEST_F(Lifecycle, SizeChangeWaitsForTheLostDeviceToRecover)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    halDevice.presentResults.Queue(D3DERR_DEVICELOST);
+    NextFrame();
+    ASSERT_TRUE(app->awaitingReset);
+    ResizeClientTo(300, 220);
+    IdleTurnAfterSettling();
+    EXPECT_EQ(halDevice.CallCount("Reset"), 0);
+
+    halDevice.cooperativeLevelResults.Queue(D3DERR_DEVICENOTRESET);
+    NextFrame(); // the recovery's reset
+    NextFrame(); // usable again
+    ASSERT_FALSE(app->awaitingReset);
+    IdleTurn();
+    ASSERT_EQ(halDevice.resetParams.size(), 2u);
+    EXPECT_EQ(halDevice.resetParams[1].BackBufferWidth, 300u);
+    EXPECT_EQ(halDevice.resetParams[1].BackBufferHeight, 220u);
+}
+
+struct WaitingSizeTaker
+{
+    const char* name;
+    void (*take)(ShellTest&);
+};
+
+void PrintTo(const WaitingSizeTaker& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+class LifecycleWaitingSize : public Lifecycle, public testing::WithParamInterface<WaitingSizeTaker>
+{
+public:
+    using ShellTest::OpenDialogAndAnswer;
+    using ShellTest::SendCommand;
+};
+
+// A device operation before the idle turn takes the waiting size: the new
+// back buffer has it, and no reset follows for it.
+TEST_P(LifecycleWaitingSize, IsTakenByTheNextDeviceOperation)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    ResizeClientByWindowManager(360, 250);
+    GetParam().take(*this);
+    const int resets = halDevice.CallCount("Reset");
+    IdleTurnAfterSettling();
+    EXPECT_EQ(halDevice.CallCount("Reset"), resets);
+
+    const D3DPRESENT_PARAMETERS& last = halDevice.presentParams;
+    EXPECT_TRUE(last.Windowed);
+    EXPECT_EQ(last.BackBufferWidth, 360u);
+    EXPECT_EQ(last.BackBufferHeight, 250u);
+    EXPECT_TRUE(recordedBoxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, LifecycleWaitingSize,
+    testing::Values(
+        WaitingSizeTaker{"DialogOk", [](ShellTest& test)
+                         { static_cast<LifecycleWaitingSize&>(test).OpenDialogAndAnswer(IDOK); }},
+        WaitingSizeTaker{"AltEnterTwice",
+                         [](ShellTest& test)
+                         {
+                             auto& t = static_cast<LifecycleWaitingSize&>(test);
+                             t.SendCommand(IDM_TOGGLEFULLSCREEN);
+                             t.SendCommand(IDM_TOGGLEFULLSCREEN);
+                         }}),
+    [](const testing::TestParamInfo<WaitingSizeTaker>& info)
+    { return std::string(info.param.name); });
+
+TEST_F(Lifecycle, MinimisedTwicePausesOnce)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    SendMessageA(app->mainWindow, WM_SIZE, SIZE_MINIMIZED, 0);
+    SendMessageA(app->mainWindow, WM_SIZE, SIZE_MINIMIZED, 0);
+    EXPECT_FALSE(app->running);
+    EXPECT_EQ(CurrentPauseDepth(), 1);
+    SendMessageA(app->mainWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(400, 300));
+    EXPECT_TRUE(app->running);
+    EXPECT_EQ(CurrentPauseDepth(), 0);
+    EXPECT_FALSE(app->iconic);
+}
+
+// Where the window stands after each way of moving it, kept for the return
+// from fullscreen presentation and for a rebuilt device.
+TEST_F(Lifecycle, MoveWithoutSizingLoopIsKeptForTheReturnToTheWindow)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    MoveWindowByWindowManager(40, 30);
+    RECT moved = {};
+    GetWindowRect(app->mainWindow, &moved);
+    EXPECT_TRUE(EqualRect(&app->windowRect, &moved));
+
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    RECT back = {};
+    GetWindowRect(app->mainWindow, &back);
+    EXPECT_TRUE(EqualRect(&back, &moved));
+
+    OpenDialogAndAnswer(IDOK);
+    ASSERT_EQ(dialogsOpened, 1);
+    GetWindowRect(app->mainWindow, &back);
+    EXPECT_TRUE(EqualRect(&back, &moved));
+    EXPECT_TRUE(recordedBoxes.empty());
+}
+
+TEST_F(Lifecycle, FallbackFromAFailedFullscreenRebuildPutsTheWindowBackWhereItStood)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    MoveWindowByWindowManager(40, 30);
+    RECT window = {};
+    GetWindowRect(app->mainWindow, &window);
+    // The fullscreen device covers the screen, then its resources fail: the
+    // reference device opens in the window.
+    app->FailHook("CreateDeviceResources", E_FAIL, 1);
+    OpenDialogAndAnswer(IDOK, true);
+    ASSERT_EQ(recordedBoxes.size(), 1u);
+    EXPECT_EQ(app->renderDevice, &refDevice);
+    EXPECT_TRUE(app->inWindow);
+    RECT back = {};
+    GetWindowRect(app->mainWindow, &back);
+    EXPECT_TRUE(EqualRect(&back, &window));
+    EXPECT_TRUE(EqualRect(&app->windowRect, &window));
+}
+
+TEST_F(Lifecycle, MovesWhileFullscreenOrMinimisedAreNotKept)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    RECT window = {};
+    GetWindowRect(app->mainWindow, &window);
+
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    SetWindowPos(app->mainWindow, nullptr, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_TRUE(EqualRect(&app->windowRect, &window));
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+
+    ShowWindow(app->mainWindow, SW_MINIMIZE);
+    EXPECT_TRUE(EqualRect(&app->windowRect, &window));
+    ShowWindow(app->mainWindow, SW_RESTORE);
+
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    RECT back = {};
+    GetWindowRect(app->mainWindow, &back);
+    EXPECT_TRUE(EqualRect(&back, &window));
+}
+
 class LifecycleResetFailure : public Lifecycle, public testing::WithParamInterface<HRESULT>
 {
 };
@@ -144,7 +291,9 @@ TEST_P(LifecycleResetFailure, FailedResetAfterResizeEndsWithOneMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, LifecycleResetFailure,
-                         testing::Values(E_FAIL, D3DERR_OUTOFVIDEOMEMORY, D3DERR_DEVICELOST));
+                         testing::Values(E_FAIL, D3DERR_OUTOFVIDEOMEMORY),
+                         [](const testing::TestParamInfo<HRESULT>& info)
+                         { return info.param == E_FAIL ? "Failure" : "OutOfVideoMemory"; });
 
 // Alt+Enter -----------------------------------------------------------------
 
@@ -193,6 +342,11 @@ struct OtherDevice
     D3DDEVTYPE type;
 };
 
+void PrintTo(const OtherDevice& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
 class LifecycleOtherDevice : public Lifecycle, public testing::WithParamInterface<OtherDevice>
 {
 };
@@ -216,7 +370,7 @@ TEST_P(LifecycleOtherDevice, AltEnterRebuildsTheDevice)
     EXPECT_EQ(call.deviceType, GetParam().type);
     EXPECT_FALSE(call.presentParams.Windowed);
     EXPECT_EQ(call.presentParams.BackBufferWidth, 1024u);
-    EXPECT_EQ(call.presentParams.FullScreen_RefreshRateInHz, 60u);
+    EXPECT_EQ(call.presentParams.FullScreen_RefreshRateInHz, 0u);
     EXPECT_EQ(halDevice.CallCount("Reset"), 0);
     EXPECT_TRUE(recordedBoxes.empty());
     EXPECT_TRUE(app->running);
@@ -228,25 +382,28 @@ INSTANTIATE_TEST_SUITE_P(Devices, LifecycleOtherDevice,
                          [](const testing::TestParamInfo<OtherDevice>& info)
                          { return info.param.name; });
 
-TEST_F(Lifecycle, AltEnterToAnUnfilledHalfIsRefused)
+// A half that was never filled is chosen when it is needed, as at start-up.
+TEST_F(Lifecycle, AltEnterToAnUnfilledHalfChoosesItAsAtStartUp)
 {
     ASSERT_EQ(MakeAndCreate(), S_OK);
     DeviceSettings& settings = app->chosenSettings;
+    const DeviceSettings startup = settings;
     settings.fullscreenAdapter = nullptr;
     settings.fullscreenDevice = nullptr;
     settings.fullscreenCombination = nullptr;
-    const DeviceSettings before = settings;
+    settings.fullscreenMode = {};
 
     SendCommand(IDM_TOGGLEFULLSCREEN);
-    EXPECT_EQ(Events(), (Log{"Pause(true)", "Pause(false)"}));
-    EXPECT_TRUE(recordedBoxes.empty());
-    EXPECT_FALSE(FatalMessageShown());
-    EXPECT_TRUE(settings.windowed);
-    EXPECT_EQ(settings.windowedCombination, before.windowedCombination);
-    EXPECT_EQ(settings.fullscreenCombination, nullptr);
-    EXPECT_TRUE(app->inWindow);
+    EXPECT_EQ(Only({"Reset", "CreateDevice(HAL)", "MessageBox"}), (Log{"Reset"}));
+    EXPECT_FALSE(settings.windowed);
+    EXPECT_FALSE(app->inWindow);
+    EXPECT_EQ(settings.fullscreenCombination, startup.fullscreenCombination);
+    EXPECT_EQ(settings.fullscreenMode.Width, startup.fullscreenMode.Width);
+    EXPECT_EQ(settings.fullscreenMode.Format, startup.fullscreenMode.Format);
+    ASSERT_FALSE(halDevice.resetParams.empty());
+    EXPECT_FALSE(halDevice.resetParams.back().Windowed);
+    EXPECT_EQ(halDevice.resetParams.back().BackBufferWidth, 1024u);
     EXPECT_EQ(app->renderDevice, &halDevice);
-    EXPECT_NE(GetMenu(app->mainWindow), nullptr);
     EXPECT_TRUE(app->running);
     EXPECT_EQ(CurrentPauseDepth(), 0);
 }
@@ -312,24 +469,25 @@ TEST_F(Lifecycle, DialogFromFullscreenSwitchesToTheWindowFirstAndStaysThere)
     EXPECT_TRUE(app->running);
 }
 
-TEST_F(Lifecycle, DialogFromFullscreenWithoutWindowedHalfIsRefused)
+// The dialog needs a window: a windowed half never filled is chosen first.
+TEST_F(Lifecycle, DialogFromFullscreenWithoutWindowedHalfChoosesOneAndOpens)
 {
     MakeApp();
     app->preferFullscreen = true;
     ASSERT_EQ(MakeAndCreate(), S_OK);
     ASSERT_FALSE(app->inWindow);
     DeviceSettings& settings = app->chosenSettings;
+    const DeviceSettings startup = settings;
     settings.windowedAdapter = nullptr;
     settings.windowedDevice = nullptr;
     settings.windowedCombination = nullptr;
 
-    OpenDialogAndAnswer(IDOK);
-    EXPECT_EQ(dialogsOpened, 0);
-    EXPECT_EQ(Events(), (Log{"Pause(true)", "Pause(false)"}));
-    EXPECT_TRUE(recordedBoxes.empty());
-    EXPECT_FALSE(FatalMessageShown());
-    EXPECT_FALSE(app->inWindow);
-    EXPECT_FALSE(settings.windowed);
+    OpenDialogAndAnswer(IDCANCEL);
+    EXPECT_EQ(dialogsOpened, 1);
+    EXPECT_EQ(Only({"Reset", "CreateDevice(HAL)", "MessageBox"}), (Log{"Reset"}));
+    EXPECT_TRUE(app->inWindow);
+    EXPECT_TRUE(settings.windowed);
+    EXPECT_EQ(settings.windowedCombination, startup.windowedCombination);
     EXPECT_EQ(app->renderDevice, &halDevice);
     EXPECT_TRUE(app->running);
 }
@@ -369,6 +527,153 @@ TEST_F(Lifecycle, LeakWhileFallingBackEndsTheProgram)
     halDevice.Release();
 }
 
+// Close ---------------------------------------------------------------------
+
+TEST_F(Lifecycle, CloseDeviceClearsTheFieldBeforeTheRelease)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    std::vector<IDirect3DDevice9*> seenAtRelease;
+    halDevice.onRelease = [&](ULONG) { seenAtRelease.push_back(app->renderDevice); };
+    app->CloseDevice();
+    ASSERT_EQ(seenAtRelease.size(), 1u);
+    EXPECT_EQ(seenAtRelease[0], nullptr);
+    halDevice.onRelease = nullptr;
+}
+
+TEST_F(Lifecycle, CloseWhileFullscreenDestroysTheDetachedMenu)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    HMENU menu = app->detachedMenu;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(IsMenu(menu));
+    SendMessageA(app->mainWindow, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsMenu(menu));
+    EXPECT_EQ(app->detachedMenu, nullptr);
+    EXPECT_TRUE(recordedBoxes.empty());
+}
+
+// Messages while fullscreen -------------------------------------------------
+
+struct FullscreenFatal
+{
+    const char* name;
+    HRESULT shown;
+    void (*provoke)(ShellTest&, CRecordingApp&, CFakeDevice9&);
+};
+
+void PrintTo(const FullscreenFatal& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+class LifecycleFullscreenFatal : public Lifecycle,
+                                 public testing::WithParamInterface<FullscreenFatal>
+{
+public:
+    using ShellTest::OpenDialogAndAnswer;
+    using ShellTest::SendCommand;
+};
+
+LifecycleFullscreenFatal& Fixture(ShellTest& test)
+{
+    return static_cast<LifecycleFullscreenFatal&>(test);
+}
+
+// The box of a fatal failure comes after the program has released a device
+// that covers the screen and given the window its frame and menu back, so
+// that it stands over the desktop and can be answered.
+TEST_P(LifecycleFullscreenFatal, ShowsItsBoxOnlyAfterTheWindowIsBack)
+{
+    MakeApp();
+    app->preferFullscreen = true;
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    ASSERT_FALSE(app->inWindow);
+    GetParam().provoke(*this, *app, halDevice);
+
+    ASSERT_EQ(recordedBoxes.size(), 1u);
+    const RecordedBox& box = recordedBoxes[0];
+    EXPECT_EQ(box.text, TextWith(GetParam().shown, kExit));
+    EXPECT_EQ(box.type, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(box.owner, nullptr);
+    EXPECT_FALSE(box.deviceOpen);
+    EXPECT_TRUE(box.windowedStyle);
+    EXPECT_TRUE(box.menuOnWindow);
+    EXPECT_EQ(app->mainWindow, nullptr);
+    EXPECT_EQ(app->detachedMenu, nullptr);
+    EXPECT_EQ(Only({"ShutdownScene"}).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, LifecycleFullscreenFatal,
+    testing::Values(FullscreenFatal{"FailedResetBackToTheWindow", APP_E_DEVICE_RESET_FAILED,
+                                    [](ShellTest& test, CRecordingApp&, CFakeDevice9& device)
+                                    {
+                                        device.resetResults.defaultResult = E_FAIL;
+                                        Fixture(test).SendCommand(IDM_TOGGLEFULLSCREEN);
+                                    }},
+                    FullscreenFatal{"FailedResetToFullscreen", APP_E_DEVICE_RESET_FAILED,
+                                    [](ShellTest& test, CRecordingApp&, CFakeDevice9& device)
+                                    {
+                                        Fixture(test).SendCommand(IDM_TOGGLEFULLSCREEN);
+                                        device.resetResults.defaultResult = E_FAIL;
+                                        Fixture(test).SendCommand(IDM_TOGGLEFULLSCREEN);
+                                    }},
+                    FullscreenFatal{"FailedRebuildAfterDialogOkChoosingFullscreen",
+                                    APP_E_DEVICE_RESET_FAILED,
+                                    [](ShellTest& test, CRecordingApp& app, CFakeDevice9&)
+                                    {
+                                        app.FailHook("CreateDeviceResources", APP_E_MEDIA_MISSING);
+                                        Fixture(test).OpenDialogAndAnswer(IDOK, true);
+                                    }},
+                    FullscreenFatal{"LeakAtTheClose", APP_E_OBJECTS_LEAKED,
+                                    [](ShellTest&, CRecordingApp& app, CFakeDevice9& device)
+                                    {
+                                        device.KeepExtraReference();
+                                        SendMessageA(app.mainWindow, WM_CLOSE, 0, 0);
+                                        device.Release();
+                                    }},
+                    FullscreenFatal{"FatalMessageOfAHook", E_FAIL,
+                                    [](ShellTest&, CRecordingApp& app, CFakeDevice9&)
+                                    { app.ShowErrorMessage(E_FAIL, Fatal); }}),
+    [](const testing::TestParamInfo<FullscreenFatal>& info)
+    { return std::string(info.param.name); });
+
+TEST_F(Lifecycle, DialogOkFollowedByAFailedOpenEndsWithTheResetFailureInTheWindow)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    app->FailHook("CreateDeviceResources", APP_E_MEDIA_MISSING);
+    OpenDialogAndAnswer(IDOK, true);
+    ASSERT_EQ(dialogsOpened, 1);
+    ASSERT_EQ(recordedBoxes.size(), 1u);
+    EXPECT_EQ(recordedBoxes[0].text, TextWith(APP_E_DEVICE_RESET_FAILED, kExit));
+    EXPECT_TRUE(recordedBoxes[0].windowedStyle);
+    EXPECT_TRUE(app->inWindow);
+    EXPECT_TRUE(app->chosenSettings.windowed);
+    EXPECT_EQ(app->mainWindow, nullptr);
+    // The old device was closed, the fullscreen one tried, its resources undone
+    // and released.
+    EXPECT_EQ(Only({"CreateDevice(HAL)", "CreateDeviceResources", "DestroyDeviceResources",
+                    "ShutdownScene"}),
+              (Log{"DestroyDeviceResources", "CreateDevice(HAL)", "CreateDeviceResources",
+                   "DestroyDeviceResources", "ShutdownScene"}));
+    EXPECT_FALSE(direct3d->createDeviceCalls.back().presentParams.Windowed);
+}
+
+TEST_F(Lifecycle, NoticeOverAFullscreenDeviceIsRaisedAboveIt)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    app->ShowErrorMessage(E_FAIL, Notice);
+    ASSERT_EQ(recordedBoxes.size(), 1u);
+    // Owned by the fullscreen window, the box stands above it.
+    EXPECT_EQ(recordedBoxes[0].owner, app->mainWindow);
+    EXPECT_EQ(recordedBoxes[0].type, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_TRUE(recordedBoxes[0].deviceOpen);
+    EXPECT_FALSE(app->inWindow);
+    EXPECT_EQ(app->renderDevice, &halDevice);
+}
+
 // Device loss ---------------------------------------------------------------
 
 TEST_F(Lifecycle, LostDeviceWaitsThenResetsThenResumes)
@@ -401,6 +706,98 @@ TEST_F(Lifecycle, LostDeviceWaitsThenResetsThenResumes)
     EXPECT_TRUE(recordedBoxes.empty());
 }
 
+struct CutShortReset
+{
+    const char* name;
+    bool altEnter; // else a resize
+    bool windowed; // presentation the reset was for
+    UINT width;
+    UINT height;
+};
+
+void PrintTo(const CutShortReset& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+class LifecycleLostDuringReset : public Lifecycle, public testing::WithParamInterface<CutShortReset>
+{
+};
+
+// A device lost during a reset asks for nothing but time: no message, and
+// the lost-device path makes the same reset once the device can take it.
+TEST_P(LifecycleLostDuringReset, WaitsAndFinishesTheResetOnTheLostDevicePath)
+{
+    const CutShortReset& c = GetParam();
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    halDevice.resetResults.Queue(D3DERR_DEVICELOST);
+    if (c.altEnter)
+        SendCommand(IDM_TOGGLEFULLSCREEN);
+    else
+        ResizeClientTo(300, 220);
+
+    EXPECT_TRUE(recordedBoxes.empty());
+    EXPECT_FALSE(FatalMessageShown());
+    ASSERT_NE(app->mainWindow, nullptr);
+    EXPECT_TRUE(app->awaitingReset);
+    EXPECT_FALSE(app->resourcesLive);
+    EXPECT_TRUE(app->running);
+    EXPECT_EQ(app->inWindow, c.windowed);
+
+    halDevice.cooperativeLevelResults.Queue(D3DERR_DEVICELOST);
+    halDevice.cooperativeLevelResults.Queue(D3DERR_DEVICENOTRESET);
+    log.clear();
+    EXPECT_EQ(NextFrame(), S_OK);
+    EXPECT_EQ(NextFrame(), S_OK);
+    EXPECT_EQ(Events(), (Log{"TestCooperativeLevel", "TestCooperativeLevel", "Reset",
+                             "RestoreDeviceResources"}));
+    ASSERT_EQ(halDevice.resetParams.size(), 2u);
+    EXPECT_EQ(static_cast<bool>(halDevice.resetParams[1].Windowed), c.windowed);
+    EXPECT_EQ(halDevice.resetParams[1].BackBufferWidth, c.width);
+    EXPECT_EQ(halDevice.resetParams[1].BackBufferHeight, c.height);
+    log.clear();
+    EXPECT_EQ(NextFrame(), S_OK);
+    EXPECT_EQ(Events(), (Log{"TestCooperativeLevel", "UpdateFrame", "RenderFrame",
+                             "UpdateFrameStats", "Present"}));
+    EXPECT_FALSE(app->awaitingReset);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resets, LifecycleLostDuringReset,
+                         testing::Values(CutShortReset{"Resize", false, true, 300, 220},
+                                         CutShortReset{"AltEnter", true, false, 1024, 768}),
+                         [](const testing::TestParamInfo<CutShortReset>& info)
+                         { return std::string(info.param.name); });
+
+TEST_F(Lifecycle, UsableDeviceWithInvalidatedResourcesIsResetBeforeItDraws)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    halDevice.resetResults.Queue(D3DERR_DEVICELOST);
+    ResizeClientTo(300, 220);
+    ASSERT_FALSE(app->resourcesLive);
+    // The loss is over by the time the loop tests the device.
+    log.clear();
+    EXPECT_EQ(NextFrame(), S_OK);
+    EXPECT_EQ(Events(), (Log{"TestCooperativeLevel", "Reset", "RestoreDeviceResources"}));
+    EXPECT_TRUE(app->resourcesLive);
+}
+
+TEST_F(Lifecycle, LostAgainDuringTheRecoveryResetWaitsAgain)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    app->awaitingReset = true;
+    halDevice.cooperativeLevelResults.Queue(D3DERR_DEVICENOTRESET);
+    halDevice.resetResults.Queue(D3DERR_DEVICELOST);
+    EXPECT_EQ(NextFrame(), S_OK);
+    EXPECT_TRUE(app->awaitingReset);
+    EXPECT_NE(app->mainWindow, nullptr);
+    halDevice.cooperativeLevelResults.Queue(D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(NextFrame(), S_OK);
+    EXPECT_EQ(NextFrame(), S_OK);
+    EXPECT_FALSE(app->awaitingReset);
+    EXPECT_TRUE(app->resourcesLive);
+    EXPECT_TRUE(recordedBoxes.empty());
+}
+
 TEST_F(Lifecycle, ResetAfterLossTakesTheNewDesktopFormat)
 {
     ASSERT_EQ(MakeAndCreate(), S_OK);
@@ -420,6 +817,11 @@ struct LoopFailure
     HRESULT reset;
     const char* failingHook; // or nullptr
 };
+
+void PrintTo(const LoopFailure& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class LifecycleLoopFailure : public Lifecycle, public testing::WithParamInterface<LoopFailure>
 {

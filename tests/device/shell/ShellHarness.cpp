@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "devices/SettingsDialog.h"
+#include "resources/resource.h"
 #include "shell/ErrorMessages.h"
 #include "shell/PlatformSeams.h"
 #include "shell/Timer.h"
@@ -36,7 +38,12 @@ DWORD WINAPI FakeMilliseconds()
 
 int WINAPI RecordMessageBox(HWND owner, LPCSTR text, LPCSTR title, UINT type)
 {
-    recordedBoxes.push_back({owner, text ? text : "", title ? title : "", type});
+    const CGraphicsApp* app = CGraphicsApp::currentApp;
+    const HWND window = app ? app->mainWindow : nullptr;
+    const bool windowedStyle =
+        window && (GetWindowLongA(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+    recordedBoxes.push_back({owner, text ? text : "", title ? title : "", type,
+                             app && app->renderDevice, windowedStyle, window && GetMenu(window)});
     if (boxLog)
         boxLog->push_back("MessageBox");
     return IDOK;
@@ -65,6 +72,24 @@ const char* TypeName(D3DDEVTYPE type)
     }
 }
 
+// The answer the dialog gets from inside its modal loop.
+int dialogAnswer = IDCANCEL;
+bool dialogChoosesFullscreen = false;
+int* dialogCount = nullptr;
+
+void CALLBACK AnswerDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    CSettingsDialog* dialog = CSettingsDialog::activeDialog;
+    if (!dialog || !dialog->dialogWindow)
+        return;
+    KillTimer(nullptr, timer);
+    if (dialogCount)
+        ++*dialogCount;
+    if (dialogChoosesFullscreen)
+        SendMessageA(GetDlgItem(dialog->dialogWindow, IDC_FULLSCREEN), BM_CLICK, 0, 0);
+    PostMessageA(dialog->dialogWindow, WM_COMMAND, MAKEWPARAM(dialogAnswer, BN_CLICKED), 0);
+}
+
 void DrainMessages()
 {
     MSG message;
@@ -91,12 +116,72 @@ void CRecordingApp::FailHook(const std::string& hook, HRESULT code, int times)
 HRESULT CRecordingApp::Record(const char* hook)
 {
     log->push_back(hook);
+    HRESULT result = S_OK;
     auto failure = failures.find(hook);
-    if (failure == failures.end() || failure->second.remaining == 0)
-        return S_OK;
-    if (failure->second.remaining > 0)
-        --failure->second.remaining;
-    return failure->second.code;
+    if (failure != failures.end() && failure->second.remaining != 0)
+    {
+        if (failure->second.remaining > 0)
+            --failure->second.remaining;
+        result = failure->second.code;
+    }
+    CheckHookOrder(hook, result);
+    return result;
+}
+
+void CRecordingApp::CheckHookOrder(const std::string& hook, HRESULT result)
+{
+    auto fault = [&](const char* what)
+    { hookOrderFaults.push_back(hook + ": " + what + " (after " + lastResourceHook + ")"); };
+    const bool succeeded = SUCCEEDED(result);
+    // The undo hook that follows a failed Create or Restore at once.
+    const bool undoOfFailure =
+        lastResourceHookFailed &&
+        ((hook == "InvalidateDeviceResources" && lastResourceHook == "RestoreDeviceResources") ||
+         (hook == "DestroyDeviceResources" && lastResourceHook == "CreateDeviceResources"));
+
+    if (hook == "CreateDeviceResources")
+    {
+        if (!renderDevice)
+            fault("no device");
+        if (made)
+            fault("already made, no Destroy between");
+        made = succeeded;
+    }
+    else if (hook == "RestoreDeviceResources")
+    {
+        if (!renderDevice)
+            fault("no device");
+        if (!made)
+            fault("Restore before Create");
+        if (live)
+            fault("Restore twice without Invalidate between");
+        live = succeeded;
+    }
+    else if (hook == "InvalidateDeviceResources")
+    {
+        if (!live && !undoOfFailure)
+            fault("Invalidate without Restore");
+        live = false;
+    }
+    else if (hook == "DestroyDeviceResources")
+    {
+        if (live)
+            fault("Destroy while restored");
+        if (!made && !undoOfFailure)
+            fault("Destroy without Create");
+        made = false;
+    }
+    else if (hook == "ShutdownScene")
+    {
+        if (made || live)
+            fault("resources still made");
+    }
+    else
+    {
+        return;
+    }
+    lastResourceHook = hook;
+    lastResourceHookFailed = !succeeded;
 }
 
 HRESULT CRecordingApp::PrepareWindowForModeChange()
@@ -168,6 +253,7 @@ void ShellTest::SetUp()
     clockTicks = 1000 * kTicksPerSecond;
     ticksPerReading = 0;
     InstallTimerClock({FakeFrequency, FakeCounter, FakeMilliseconds});
+    ReplaceTickCountFunction(FakeMilliseconds);
 
     direct3d = new CFakeDirect3D9();
     direct3d->AddWineLikeAdapter();
@@ -178,6 +264,7 @@ void ShellTest::SetUp()
     {
         device->sharedLog = &log;
         device->direct3d = direct3d;
+        device->coversWindowWhenFullscreen = true;
     }
     halDevice.caps.DeviceType = D3DDEVTYPE_HAL;
     refDevice.caps.DeviceType = D3DDEVTYPE_REF;
@@ -203,9 +290,14 @@ void ShellTest::TearDown()
     {
         if (app->mainWindow)
             SendMessageA(app->mainWindow, WM_CLOSE, 0, 0);
+        std::string faults;
+        for (const std::string& fault : app->hookOrderFaults)
+            faults += "\n  " + fault;
+        EXPECT_TRUE(app->hookOrderFaults.empty()) << "resource hooks out of order:" << faults;
         app.reset();
     }
     DrainMessages();
+    ReplaceTickCountFunction(GetTickCount);
     // Nothing the shell was given may still be held.
     EXPECT_EQ(halDevice.ReferenceCount(), 0u);
     EXPECT_EQ(refDevice.ReferenceCount(), 0u);
@@ -312,7 +404,9 @@ void ShellTest::PointFullscreenHalfAt(UINT ordinal, D3DDEVTYPE type)
     settings.fullscreenAdapter = app->enumerator.adapters->PointerAt<AdapterRecord>(ordinal);
     settings.fullscreenDevice = device;
     settings.fullscreenCombination = combination;
-    settings.fullscreenMode = {1024, 768, 60, D3DFMT_X8R8G8B8};
+    // The mode as the adapter lists it (Wine reports refresh rates as 0): a
+    // half with a mode the adapter lacks is incomplete and is not switched to.
+    settings.fullscreenMode = {1024, 768, 0, D3DFMT_X8R8G8B8};
     settings.fullscreenDepthStencil = D3DFMT_UNKNOWN;
     settings.fullscreenMultisampleType = D3DMULTISAMPLE_NONE;
     settings.fullscreenMultisampleQuality = 0;
@@ -323,4 +417,71 @@ void ShellTest::PointFullscreenHalfAt(UINT ordinal, D3DDEVTYPE type)
 void ShellTest::SendCommand(WORD command)
 {
     SendMessageA(app->mainWindow, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+}
+
+HRESULT ShellTest::IdleTurn()
+{
+    return app->ApplyPendingClientSize();
+}
+
+HRESULT ShellTest::IdleTurnAfterSettling()
+{
+    Advance(1.0);
+    return IdleTurn();
+}
+
+HRESULT ShellTest::NextFrame()
+{
+    Advance(0.02);
+    return app->RenderNextFrame();
+}
+
+SIZE ShellTest::FrameSizeFor(int clientWidth, int clientHeight) const
+{
+    RECT frame = {0, 0, clientWidth, clientHeight};
+    AdjustWindowRect(&frame, static_cast<DWORD>(GetWindowLongA(app->mainWindow, GWL_STYLE)),
+                     GetMenu(app->mainWindow) != nullptr);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void ShellTest::ResizeClientTo(int width, int height)
+{
+    SendMessageA(app->mainWindow, WM_ENTERSIZEMOVE, 0, 0);
+    ResizeClientByWindowManager(width, height);
+    SendMessageA(app->mainWindow, WM_EXITSIZEMOVE, 0, 0);
+    IdleTurn();
+}
+
+void ShellTest::ResizeClientByWindowManager(int width, int height)
+{
+    const SIZE frame = FrameSizeFor(width, height);
+    SetWindowPos(app->mainWindow, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void ShellTest::MoveWindowBy(int dx, int dy)
+{
+    SendMessageA(app->mainWindow, WM_ENTERSIZEMOVE, 0, 0);
+    MoveWindowByWindowManager(dx, dy);
+    SendMessageA(app->mainWindow, WM_EXITSIZEMOVE, 0, 0);
+    IdleTurn();
+}
+
+void ShellTest::MoveWindowByWindowManager(int dx, int dy)
+{
+    RECT window = {};
+    GetWindowRect(app->mainWindow, &window);
+    SetWindowPos(app->mainWindow, nullptr, window.left + dx, window.top + dy, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void ShellTest::OpenDialogAndAnswer(int answer, bool chooseFullscreen)
+{
+    dialogAnswer = answer;
+    dialogChoosesFullscreen = chooseFullscreen;
+    dialogsOpened = 0;
+    dialogCount = &dialogsOpened;
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, AnswerDialog);
+    SendCommand(IDM_CHANGEDEVICE);
+    KillTimer(nullptr, timer);
+    dialogCount = nullptr;
 }

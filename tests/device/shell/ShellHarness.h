@@ -5,6 +5,14 @@
 //
 // Every hook, Pause call, device creation, message box and the fake device's
 // lifecycle calls go to one log in the order they happen.
+//
+// The recording application also checks the order of the resource hooks on
+// every route, and every test fails on a fault in it: CreateDeviceResources
+// and RestoreDeviceResources only with a device, Restore only between Create
+// and Destroy and never twice without InvalidateDeviceResources between,
+// Invalidate only after a Restore (or at once after a failed one), Destroy
+// only after a Create (or at once after a failed one) and never while the
+// resources are restored, ShutdownScene only with nothing made.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,6 +32,10 @@ struct RecordedBox
     std::string text;
     std::string title;
     UINT type;
+    // The application's state while the box stood.
+    bool deviceOpen;    // a device existed
+    bool windowedStyle; // the main window had its windowed style (a caption)
+    bool menuOnWindow;  // the main window had its menu
 };
 
 // The boxes shown since the harness was set up.
@@ -50,6 +62,9 @@ public:
     HRESULT ShutdownScene() override;
     void Pause(bool pause) override;
 
+    // Faults found in the order of the resource hooks, in words.
+    std::vector<std::string> hookOrderFaults;
+
 private:
     struct Failure
     {
@@ -57,9 +72,15 @@ private:
         int remaining;
     };
     HRESULT Record(const char* hook);
+    void CheckHookOrder(const std::string& hook, HRESULT result);
 
     std::vector<std::string>* log;
     std::map<std::string, Failure> failures;
+    // What the hooks have done so far, for the order check.
+    bool made = false;
+    bool live = false;
+    std::string lastResourceHook;
+    bool lastResourceHookFailed = false;
 };
 
 class ShellTest : public testing::Test
@@ -73,7 +94,8 @@ protected:
     // Builds the application and runs Create; the log then starts empty.
     HRESULT MakeAndCreate(bool clearLog = true);
 
-    // Moves the scripted clock, now or by a step on every reading.
+    // Moves the scripted clock (the frame timer's and the millisecond clock),
+    // now or by a step on every reading.
     void Advance(double seconds);
     void AdvanceOnEveryReading(double seconds);
 
@@ -87,10 +109,34 @@ protected:
     DeviceRecord* FindDevice(UINT ordinal, D3DDEVTYPE type) const;
     FormatCombination* FindCombination(DeviceRecord* device, bool windowed,
                                        D3DFORMAT backBufferFormat) const;
-    // Points the fullscreen half at the given device (1024x768 X8R8G8B8).
+    // Points the fullscreen half at the given device (1024x768 X8R8G8B8, the
+    // listed refresh rate 0), a complete half.
     void PointFullscreenHalfAt(UINT ordinal, D3DDEVTYPE type);
 
     void SendCommand(WORD command);
+
+    // An idle turn of the loop before the frame: a waiting size change is
+    // applied if it is due.
+    HRESULT IdleTurn();
+    // An idle turn after the size has stood still long enough.
+    HRESULT IdleTurnAfterSettling();
+    // One frame, after the clock moved on.
+    HRESULT NextFrame();
+
+    // A frame whose outer size gives this client size.
+    SIZE FrameSizeFor(int clientWidth, int clientHeight) const;
+    // A resize inside a sizing loop (as Windows drags a frame), then an idle turn.
+    void ResizeClientTo(int width, int height);
+    // A resize without a sizing loop, as a window manager under Wine makes it.
+    void ResizeClientByWindowManager(int width, int height);
+    // A move inside a sizing loop, or without one as a window manager makes it.
+    void MoveWindowBy(int dx, int dy);
+    void MoveWindowByWindowManager(int dx, int dy);
+
+    // Opens the settings dialog by F2 and answers it as soon as it is open
+    // (IDOK or IDCANCEL), after clicking "&Fullscreen" when asked to.
+    void OpenDialogAndAnswer(int answer, bool chooseFullscreen = false);
+    int dialogsOpened = 0;
 
     CFakeDirect3D9* direct3d = nullptr; // the test's own reference
     CFakeDevice9 halDevice;

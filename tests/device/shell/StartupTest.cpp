@@ -164,7 +164,8 @@ TEST_P(StartupMissingMedia, DoesNotFallBackAndEndsWithOneFatalMessage)
 
     EXPECT_EQ(direct3d->createDeviceCalls.size(), 1u);
     ASSERT_EQ(recordedBoxes.size(), 1u);
-    EXPECT_EQ(recordedBoxes[0].text, std::string("Could not load required media.") + kExit);
+    EXPECT_EQ(recordedBoxes[0].text, std::string(ErrorMessageText(GetParam())) + kExit);
+    EXPECT_EQ(recordedBoxes[0].text.rfind("Could not load required media.", 0), 0u);
     EXPECT_EQ(recordedBoxes[0].type, static_cast<UINT>(MB_ICONERROR));
     // The fatal message ran the whole close sequence.
     EXPECT_EQ(app->mainWindow, nullptr);
@@ -176,7 +177,15 @@ TEST_P(StartupMissingMedia, DoesNotFallBackAndEndsWithOneFatalMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, StartupMissingMedia,
-                         testing::Values(APP_E_MEDIA_MISSING, static_cast<HRESULT>(0x80070002)));
+                         testing::Values(APP_E_MEDIA_MISSING, static_cast<HRESULT>(0x80070002),
+                                         APP_E_MESH_MALFORMED),
+                         [](const testing::TestParamInfo<HRESULT>& info)
+                         {
+                             if (info.param == APP_E_MEDIA_MISSING)
+                                 return "MediaMissing";
+                             return info.param == APP_E_MESH_MALFORMED ? "MeshMalformed"
+                                                                       : "FileNotFound";
+                         });
 
 TEST_F(Startup, ReferenceFailureAfterFallbackIsFatal)
 {

@@ -98,6 +98,13 @@ TEST_P(AssemblerMessages, GiveTheirReasonAndLine)
     EXPECT_EQ(line, GetParam().line);
 }
 
+std::string AssemblerMessageName(const ::testing::TestParamInfo<AssemblerMessage>& info)
+{
+    static const char* const names[] = {"WineLineAndBison", "NativeLineInParentheses",
+                                        "NativeFileLineAndColumn", "BlanksAroundText", "Empty"};
+    return names[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     WineAndNative, AssemblerMessages,
     ::testing::Values(
@@ -108,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         AssemblerMessage{"memory(3,7): error X2000: syntax error : unexpected token 'foo'",
                          "error X2000: syntax error : unexpected token 'foo'", 3},
         AssemblerMessage{"\n\n  something went wrong  \n", "something went wrong", 0},
-        AssemblerMessage{"", "the assembler gave no reason", 0}));
+        AssemblerMessage{"", "the assembler gave no reason", 0}),
+    AssemblerMessageName);
 
 TEST(ShaderAssembly, ErrorLineCountsFromTheLineOfTheAsmBlock)
 {

@@ -74,7 +74,7 @@ TEST(FxParser, ReadsTheDemoEffect)
         EXPECT_TRUE(found);
     }
 
-    ASSERT_EQ(effect.techniques.size(), 1u);
+    ASSERT_EQ(effect.techniques.size(), 2u);
     const TechniqueDecl& technique = effect.techniques[0];
     EXPECT_EQ(technique.name, "TShader");
     ASSERT_EQ(technique.passes.size(), 2u);
@@ -102,6 +102,21 @@ TEST(FxParser, ReadsTheDemoEffect)
     // Only the parallax pass reads the height map.
     EXPECT_NE(FindPassState(technique.passes[0], "Sampler", 2), nullptr);
     EXPECT_EQ(FindPassState(technique.passes[1], "Sampler", 2), nullptr);
+
+    // The occlusion pass, for shader model 3 devices, reads it too.
+    const TechniqueDecl& occlusion = effect.techniques[1];
+    EXPECT_EQ(occlusion.name, "TOcclusion");
+    ASSERT_EQ(occlusion.passes.size(), 1u);
+    const PassDecl& pass = occlusion.passes[0];
+    const StateDecl* vertexShader = FindPassState(pass, "VertexShader");
+    const StateDecl* pixelShader = FindPassState(pass, "PixelShader");
+    ASSERT_NE(vertexShader, nullptr);
+    ASSERT_NE(pixelShader, nullptr);
+    EXPECT_EQ(vertexShader->shaderText.find("vs_3_0"),
+              vertexShader->shaderText.find_first_not_of(" \t\r\n"));
+    EXPECT_EQ(pixelShader->shaderText.find("ps_3_0"),
+              pixelShader->shaderText.find_first_not_of(" \t\r\n"));
+    EXPECT_NE(FindPassState(pass, "Sampler", 2), nullptr);
 }
 
 TEST(FxParser, ReadsInitialisersInEveryForm)
@@ -113,7 +128,8 @@ TEST(FxParser, ReadsInitialisersInEveryForm)
                            "float4 e = {0, 0, 0, 1};\n"
                            "float4x4 f = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, "
                            "{13, 14, 15, 16}};\n"
-                           "float4 g;\n";
+                           "float4 g;\n"
+                           "technique T { pass P { } }\n";
     EffectSource effect;
     SourceError error;
     ASSERT_TRUE(ParseEffect(kSource, effect, error)) << error.line << ": " << error.text;
@@ -182,7 +198,8 @@ TEST(FxParser, SkipsAByteOrderMark)
     EffectSource effect;
     SourceError error;
     ASSERT_TRUE(ParseEffect("\xEF\xBB\xBF"
-                            "float4 vColor;\n",
+                            "float4 vColor;\n"
+                            "technique T { pass P { } }\n",
                             effect, error))
         << error.text;
     ASSERT_EQ(effect.parameters.size(), 1u);

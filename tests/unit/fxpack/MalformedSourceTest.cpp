@@ -124,7 +124,21 @@ const BadSource kBadSources[] = {
     {"control character in assembly",
      "technique T { pass P {\n    PixelShader = asm { ps_2_0\n        mov oC0,\x01 c0\n    };\n} "
      "}\n",
-     7, "expected shader assembly, found a control character"},
+     7, "expected shader assembly, found a control character 0x01"},
+    {"foreign byte in assembly",
+     "technique T { pass P {\n    PixelShader = asm { ps_2_0\n        mov oC0, c0 \xC3\xA9\n    "
+     "};\n} "
+     "}\n",
+     7, "expected shader assembly, found a non-ASCII byte 0xC3"},
+    {"foreign byte in a declaration", "float4 vCouleur\xC3\xA9;\n", 5,
+     "expected a declaration, found a non-ASCII byte 0xC3"},
+    {"control character in a declaration", "float4\x02 vColour;\n", 5,
+     "expected a declaration, found a control character 0x02"},
+    {"technique without passes", "technique T\n{\n}\n", 7, "expected a pass in technique 'T'"},
+    {"no technique", "float4 vTint;\n// nothing else\n", 5,
+     "expected a technique with at least one pass, found none before the end of the file"},
+    {"comment swallowing nothing with CR line ends", "// a comment\rfloat4 vTint;\r// another\r", 6,
+     "expected a technique with at least one pass, found none before the end of the file"},
     {"unterminated comment", "/* a comment\nthat never ends\n", 5,
      "expected '*/' to close the comment"},
     {"preprocessor directive", "#include \"other.fx\"\n", 5,
@@ -206,7 +220,7 @@ TEST(MalformedSourceFile, MissingSourceNamesTheFileAndLeavesNoOutput)
 TEST(MalformedSourceFile, UnwritableOutputIsReportedAndLeavesNoTemporaryFile)
 {
     std::string source = FileOfThisTest(".fx");
-    WriteFile(source.c_str(), "float4 vColor;\n");
+    WriteFile(source.c_str(), "float4 vColor;\ntechnique T { pass P { } }\n");
     CD3DXShaderAssembler assembler;
     std::string message;
     EXPECT_FALSE(PackEffectFile(source.c_str(), "no-such-folder/out.fx", assembler, message));

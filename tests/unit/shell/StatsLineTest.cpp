@@ -89,7 +89,19 @@ INSTANTIATE_TEST_SUITE_P(Types, StatsLineMultisample,
                                          MultisampleCase{9, " (9x Multisample)"},
                                          MultisampleCase{16, " (16x Multisample)"},
                                          MultisampleCase{17, ""}, MultisampleCase{-1, ""},
-                                         MultisampleCase{0x7fffffff, ""}));
+                                         MultisampleCase{0x7fffffff, ""}),
+                         [](const testing::TestParamInfo<MultisampleCase>& info)
+                         {
+                             const int type = info.param.type;
+                             if (type == 0)
+                                 return std::string("None");
+                             if (type == 1)
+                                 return std::string("Nonmaskable");
+                             if (type >= 2 && type <= 16)
+                                 return "Samples" + std::to_string(type);
+                             return "Unknown" + std::string(type < 0 ? "Minus" : "") +
+                                    std::to_string(type < 0 ? -static_cast<long long>(type) : type);
+                         });
 
 TEST(StatsLine, IsCutTo89CharactersAndTerminated)
 {

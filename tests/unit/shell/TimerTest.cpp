@@ -97,12 +97,13 @@ TEST_P(TimerOnEachClock, DeltaIsZeroWhileFrozen)
     EXPECT_EQ(QueryTimer(DeltaSeconds), 0.0f);
 }
 
+// The clock counts from the timer's first call, not from the system's start.
 TEST_P(TimerOnEachClock, ClockSecondsKeepsRunningWhileFrozen)
 {
     QueryTimer(Resume);
     QueryTimer(Freeze);
     Advance(4.0);
-    EXPECT_NEAR(QueryTimer(ClockSeconds), 127.0f, kTolerance);
+    EXPECT_NEAR(QueryTimer(ClockSeconds), 4.0f, kTolerance);
 }
 
 TEST_P(TimerOnEachClock, ResumeContinuesFromTheFrozenValue)
@@ -204,6 +205,49 @@ TEST_P(TimerOnEachClock, UnknownCommandReturnsMinusOne)
     QueryTimer(Resume);
     EXPECT_EQ(QueryTimer(static_cast<TimerCommand>(7)), -1.0f);
     EXPECT_EQ(QueryTimer(static_cast<TimerCommand>(-1)), -1.0f);
+}
+
+// After 30 days of uptime a float of seconds since boot resolves 0.25 s; the
+// timer's results must still resolve a 60 Hz frame to well under a
+// millisecond, on either clock.
+TEST_P(TimerOnEachClock, ThirtyDaysOfUptimeKeepFrameResolution)
+{
+    constexpr double kThirtyDays = 30.0 * 24 * 60 * 60;
+    clockTicks = static_cast<LONGLONG>(kThirtyDays) * kTicksPerSecond;
+    clockMilliseconds = static_cast<DWORD>(kThirtyDays * 1000.0);
+    InstallTimerClock({FakeFrequency, FakeCounter, FakeMilliseconds});
+
+    QueryTimer(Resume);
+    const float clockAtStart = QueryTimer(ClockSeconds);
+    float previousClock = clockAtStart;
+    for (int frame = 1; frame <= 120; ++frame)
+    {
+        // 1/60 s on the counter, 17 ms on the millisecond clock.
+        clockTicks += kTicksPerSecond / 60;
+        clockMilliseconds += 17;
+        const double step = GetParam() ? 1.0 / 60.0 : 0.017;
+        SCOPED_TRACE(frame);
+        EXPECT_NEAR(QueryTimer(DeltaSeconds), step, 1e-6);
+        EXPECT_NEAR(QueryTimer(AppSeconds), frame * step, 1e-5);
+        const float clock = QueryTimer(ClockSeconds);
+        EXPECT_NEAR(clock - previousClock, step, 1e-5);
+        previousClock = clock;
+    }
+    EXPECT_NEAR(previousClock - clockAtStart, GetParam() ? 2.0 : 2.04, 1e-4);
+}
+
+TEST(TimerClockSource, MillisecondClockGoesOnAcrossItsWrap)
+{
+    InstallFakeClock(false);
+    clockMilliseconds = 0xFFFFFFFFu - 499; // half a second before the wrap
+    InstallTimerClock({FakeFrequency, FakeCounter, FakeMilliseconds});
+    QueryTimer(Resume);
+    QueryTimer(DeltaSeconds);
+
+    clockMilliseconds += 1000; // wraps past zero
+    EXPECT_NEAR(QueryTimer(DeltaSeconds), 1.0f, kTolerance);
+    EXPECT_NEAR(QueryTimer(AppSeconds), 1.0f, kTolerance);
+    EXPECT_NEAR(QueryTimer(ClockSeconds), 1.0f, kTolerance);
 }
 
 TEST(TimerClockSource, UsesTheCounterWhenTheSystemHasOne)

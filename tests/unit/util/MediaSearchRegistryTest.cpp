@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -373,39 +374,62 @@ TEST_F(SdkMediaFolder, RootPlusNameMustFitTheBuffer)
     ASSERT_LT(folder.FullPath("t-pot.x").size() + 1, static_cast<size_t>(fits - 1));
     std::vector<char> big(fits + 16);
 
-    EXPECT_EQ(LocateMediaFile(big.data(), fits - 1, "t-pot.x"), E_INVALIDARG);
-    EXPECT_EQ(std::string(big.data()), root);
+    // The media-folder candidate does not fit: the search has nothing left.
+    EXPECT_EQ(LocateMediaFile(big.data(), fits - 1, "t-pot.x"), kFileNotFound);
+    EXPECT_STREQ(big.data(), "t-pot.x");
 
     EXPECT_EQ(LocateMediaFile(big.data(), fits, "t-pot.x"), S_OK);
     EXPECT_EQ(std::string(big.data()), root + "t-pot.x");
 }
 
-TEST_F(SdkMediaFolder, RootThatDoesNotFitPassesItsCode)
+// A root that does not fit the buffer is a folder that cannot be searched:
+// not found, and the caller gets the name back.
+TEST_F(SdkMediaFolder, RootThatDoesNotFitEndsAsNotFoundWithTheName)
 {
     const std::string longSdk = sdk + "\\" + std::string(100, 'd');
     ASSERT_TRUE(registry.SetString(longSdk));
     std::vector<char> big(1024);
 
-    // The value fits, the media suffix does not.
     const int valueFits = static_cast<int>(longSdk.size()) + 1;
-    EXPECT_EQ(LocateMediaFile(big.data(), valueFits, "t-pot.x"), E_INVALIDARG);
-    EXPECT_EQ(std::string(big.data()), longSdk);
-
-    // The value itself does not fit.
-    EXPECT_EQ(LocateMediaFile(big.data(), valueFits - 1, "t-pot.x"), E_FAIL);
-    EXPECT_LT(std::strlen(big.data()), static_cast<size_t>(valueFits - 1));
+    for (int size : {valueFits, valueFits - 1})
+    {
+        SCOPED_TRACE(size == valueFits ? "the value fits, the media suffix does not"
+                                       : "the value itself does not fit");
+        EXPECT_EQ(LocateMediaFile(big.data(), size, "t-pot.x"), kFileNotFound);
+        EXPECT_STREQ(big.data(), "t-pot.x");
+    }
 }
 
-TEST_F(SdkMediaFolder, WithoutTheValueTheSearchEndsEmpty)
+// The usual case under Wine and on most machines: no SDK at all. A file
+// found nowhere still comes back as not found with its name.
+TEST_F(SdkMediaFolder, WithoutTheValueAMissingFileIsNotFoundWithItsName)
 {
-    registry.Remove();
-
-    for (const char* name : {"t-pot.x", "models\\t-pot.x", "models\\"})
+    struct Case
     {
-        SCOPED_TRACE(name);
-        std::memset(buffer, '#', sizeof(buffer));
-        EXPECT_EQ(LocateMediaFile(buffer, kPathSize, name), E_FAIL);
-        EXPECT_STREQ(buffer, "");
+        const char* what;
+        std::function<bool()> prepare;
+    };
+    const Case cases[] = {
+        {"no value",
+         [this]
+         {
+             registry.Remove();
+             return true;
+         }},
+        {"no key", [this] { return registry.RemoveKey(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (!c.prepare())
+            continue; // the key belongs to an installed SDK
+        for (const char* name : {"t-pot.x", "models\\t-pot.x", "models\\"})
+        {
+            SCOPED_TRACE(name);
+            std::memset(buffer, '#', sizeof(buffer));
+            EXPECT_EQ(LocateMediaFile(buffer, kPathSize, name), kFileNotFound);
+            EXPECT_STREQ(buffer, name);
+        }
     }
 }
 
@@ -426,7 +450,7 @@ TEST_F(SdkMediaFolder, NonStringValueIsTreatedAsAbsent)
     const DWORD number = 0x005C3A43; // the bytes of "C:\" and a NUL
     ASSERT_TRUE(registry.Set(REG_DWORD, &number, sizeof(number)));
 
-    EXPECT_EQ(LocateMediaFile(buffer, kPathSize, "t-pot.x"), E_FAIL);
+    EXPECT_EQ(LocateMediaFile(buffer, kPathSize, "t-pot.x"), kFileNotFound);
 
-    EXPECT_STREQ(buffer, "");
+    EXPECT_STREQ(buffer, "t-pot.x");
 }

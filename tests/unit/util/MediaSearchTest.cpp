@@ -107,6 +107,22 @@ TEST_F(MediaSearch, OverlongNameFailsCleanly)
     EXPECT_LT(std::strlen(wide), sizeof(wide));
 }
 
+// Whether or not an SDK folder is registered, a file that is nowhere comes
+// back as not found with the name as passed, for the loader and the trace.
+TEST_F(MediaSearch, FileFoundNowhereGivesNotFoundAndTheName)
+{
+    ASSERT_TRUE(folder.WriteFile("other.x"));
+    for (const char* name :
+         {"t-pot-nowhere.x", "models\\t-pot-nowhere.x", "models/t-pot-nowhere.x", "models\\"})
+    {
+        SCOPED_TRACE(name);
+        std::memset(buffer, '#', sizeof(buffer));
+        EXPECT_EQ(LocateMediaFile(buffer, kPathSize, name),
+                  HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+        EXPECT_STREQ(buffer, name);
+    }
+}
+
 TEST_F(MediaSearch, LockedFileCountsAsNotFound)
 {
     ASSERT_TRUE(folder.WriteFile("maps\\height.bmp", "locked"));

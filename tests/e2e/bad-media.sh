@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Bad media with the real program, for what only its own boxes and its exit
+# show (the whole matrix runs in process in the badmedia device tests): a cut,
+# an emptied and a garbage hlsl.fx each give one "ERROR" box naming the file
+# and the cause, then the scene without the teapot with the bottom line saying
+# so, until Esc ends the program with 0; a t-pot.x holding two meshes ends
+# with the media message, never a crash; started from another folder it ends
+# with its boxes and exit code 0; a read-only run folder runs as any other.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/demo-common.sh"
+e2e_init "$@"
+original_run_dir=$E2E_RUN_DIR
+
+# bad_media_copy NAME: later starts run from a fresh copy of the run folder.
+bad_media_copy() {
+    local copy=$E2E_WORK/run-$1
+    rm -rf "$copy"
+    mkdir -p "$copy"
+    cp -a "$original_run_dir"/. "$copy"/
+    rm -f "$copy/screenshot.png"
+    E2E_RUN_DIR=$copy
+    E2E_PROGRAM=$copy/parallax.exe
+}
+
+# The debugger output holds the box's text, its line breaks written as \n.
+bad_media_traced() {
+    grep -qaF -- "$1" "$E2E_LOG"
+}
+
+# Yellow right of where "SHADER Parallax Mapping" ends: only the longer line
+# of a scene without an effect reaches there.
+bad_media_long_bottom_line() {
+    local shot band
+    shot=$(e2e_screenshot "$1")
+    band=$(demo_crop "$shot" "$1-bottom-line" 215 492 145 20)
+    BAD_MEDIA_YELLOW=$(demo_yellow "$band")
+    [ "$BAD_MEDIA_YELLOW" -gt 20 ]
+}
+
+# bad_media_effect NAME CAUSE: hlsl.fx is already damaged in the copy.
+bad_media_effect() {
+    local name=$1 cause=$2
+    e2e_start
+    demo_answer_box ERROR "box-$name"
+    e2e_check "$name: the box names the file" \
+        bad_media_traced 'The effect file \"hlsl.fx\" could not be loaded:\n'
+    e2e_check "$name: the box names the cause \"$cause\"" bad_media_traced "$cause"
+    e2e_wait_window
+    e2e_wait_scene
+    sleep 1
+    local shot lid
+    shot=$(e2e_screenshot "$name")
+    lid=$(demo_crop "$shot" "$name-lid" 236 200 40 40)
+    e2e_check "$name: no teapot ($(demo_clear "$lid") of 1600 sky pixels)" \
+        test "$(demo_clear "$lid")" -eq 1600
+    e2e_check "$name: the bottom line says there is no effect" bad_media_long_bottom_line "$name-line"
+    e2e_note "($BAD_MEDIA_YELLOW yellow pixels right of the technique's name)"
+    e2e_check "$name: no other box" bash -c '! xdotool search --onlyvisible --name "^ERROR\$" | grep -q .'
+    e2e_press Escape
+    e2e_wait_exit
+    e2e_check "$name: exit code 0" test "$E2E_EXIT_CODE" -eq 0
+    e2e_wait_wineserver_gone
+}
+
+bad_media_copy effect-cut
+head -c 2000 "$original_run_dir/hlsl.fx" >"$E2E_RUN_DIR/hlsl.fx"
+bad_media_effect effect-cut 'it is a damaged compiled effect:\n'
+
+bad_media_copy effect-empty
+: >"$E2E_RUN_DIR/hlsl.fx"
+bad_media_effect effect-empty 'it is empty.'
+
+bad_media_copy effect-garbage
+head -c 3000 /dev/urandom >"$E2E_RUN_DIR/hlsl.fx"
+bad_media_effect effect-garbage 'it is not a compiled effect'
+
+# Two meshes in one file: the loader's merged mesh points past its vertices.
+bad_media_copy teapot-two-meshes
+cat >"$E2E_RUN_DIR/t-pot.x" <<'EOF'
+xof 0303txt 0032
+Mesh left {
+ 4;
+ 0.0;0.0;0.0;, 1.0;0.0;0.0;, 1.0;1.0;0.0;, 0.0;1.0;0.0;;
+ 2;
+ 3;0,2,1;, 3;0,3,2;;
+}
+Mesh right {
+ 4;
+ 2.0;0.0;0.0;, 3.0;0.0;0.0;, 3.0;1.0;0.0;, 2.0;1.0;0.0;;
+ 2;
+ 3;0,2,1;, 3;0,3,2;;
+}
+EOF
+e2e_start
+# The boxes carry the caption of the main window: know which one that is.
+e2e_wait_window
+demo_answer_box main box-two-meshes
+e2e_check 'two meshes: the refusal is traced with the file' bad_media_traced 't-pot.x: mesh refused, face 2 names vertex'
+e2e_check 'two meshes: no reference-device offer' bash -c "! grep -qaF 'reference rasterizer' '$E2E_LOG'"
+e2e_wait_exit
+e2e_check 'two meshes: exit code 0' test "$E2E_EXIT_CODE" -eq 0
+e2e_wait_wineserver_gone
+
+# Started from another folder: the bitmaps, opened by bare name, are not there.
+E2E_RUN_DIR=$original_run_dir
+E2E_PROGRAM=$original_run_dir/parallax.exe
+elsewhere=$E2E_WORK/elsewhere
+mkdir -p "$elsewhere"
+E2E_STARTS=$((E2E_STARTS + 1))
+E2E_LOG=$E2E_WORK/program-$E2E_STARTS.log
+(
+    set +e +o pipefail
+    cd "$elsewhere"
+    WINEDEBUG=$E2E_DEBUG_FRAMES "$E2E_WRAPPER" "$E2E_PREFIX" "$E2E_PROGRAM" 2>&1 >/dev/null |
+        grep --line-buffered -aE "$E2E_LOG_FILTER" >"$E2E_LOG"
+    exit "${PIPESTATUS[0]}"
+) &
+E2E_PROGRAM_PID=$!
+e2e_note "started $E2E_PROGRAM in $elsewhere, log $E2E_LOG"
+e2e_wait_window
+demo_answer_box main box-elsewhere-fallback
+demo_answer_box main box-elsewhere-fatal
+e2e_check 'elsewhere: the first load step is traced' bad_media_traced 'Load Texture (hr='
+e2e_wait_exit
+e2e_check 'elsewhere: exit code 0' test "$E2E_EXIT_CODE" -eq 0
+e2e_wait_wineserver_gone
+
+# A read-only run folder: the program writes nothing, so it runs as usual.
+bad_media_copy read-only
+chmod -R a-w "$E2E_RUN_DIR"
+e2e_start
+e2e_wait_window
+e2e_wait_scene
+sleep 1
+shot=$(e2e_screenshot read-only)
+lid=$(demo_crop "$shot" read-only-lid 236 200 40 40)
+e2e_check "read-only: the teapot is drawn ($(demo_clear "$lid") of 1600 sky pixels)" \
+    test "$(demo_clear "$lid")" -lt 400
+e2e_check 'read-only: no box' bash -c '! xdotool search --onlyvisible --name "^(ERROR|main)\$" | grep -v "^'"$E2E_WINDOW"'\$" | grep -q .'
+e2e_press Escape
+e2e_wait_exit
+e2e_check 'read-only: exit code 0' test "$E2E_EXIT_CODE" -eq 0
+chmod -R u+w "$E2E_RUN_DIR"
+e2e_finish

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Alt+Enter round trips at full pace: the next Alt+Enter comes as soon as the
+# window covers the screen, or stands in its place again. Twenty round trips
+# cost two resets each, with no message box, the window comes back to its
+# place every time, and Esc then ends the program with 0.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/dialog-common.sh"
+source "$(dirname "$0")/lifecycle-common.sh"
+lifecycle_init "$@"
+
+round_trips=20
+
+e2e_start "$E2E_DEBUG_RESETS"
+e2e_wait_window
+e2e_wait_scene
+e2e_wait_client_size 512 512
+windowed=$(e2e_client_geometry)
+e2e_note "client area at $windowed"
+
+for trip in $(seq "$round_trips"); do
+    e2e_alt_enter
+    lifecycle_wait_fullscreen
+    e2e_alt_enter
+    lifecycle_wait_client_near "$windowed"
+    lifecycle_expect_no_box "after round trip $trip"
+done
+e2e_note "ok: $round_trips round trips, each back at $windowed"
+
+# The last reset is done and frames go on: exactly two resets per trip.
+e2e_expect_resets $((2 * round_trips))
+e2e_expect_back_buffer 512 512 1
+e2e_wait_scene
+e2e_check 'no message box or other window of the program' dialog_only_main_window
+e2e_check 'no error of the device was traced' bash -c "! grep -qaE 'err:(d3d|system)' '$E2E_LOG'"
+
+e2e_press Escape
+e2e_wait_exit
+e2e_check 'exit code is 0' test "$E2E_EXIT_CODE" -eq 0
+e2e_finish

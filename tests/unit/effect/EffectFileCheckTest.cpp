@@ -1,0 +1,270 @@
+// The reader that stands between a file on disk and the platform's trusting
+// effect reader: the demo's own compiled effect passes; every cut of it, and
+// each broken field of a table, is refused with a fault naming what and where.
+#include "effect/EffectFileCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<uint8_t> ReadFile(const char* path)
+{
+    std::vector<uint8_t> bytes;
+    FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return bytes;
+    int c;
+    while ((c = std::fgetc(file)) != EOF)
+        bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(file);
+    return bytes;
+}
+
+uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, &bytes[at], 4);
+    return value;
+}
+
+void SetWord(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    std::memcpy(&bytes[at], &value, 4);
+}
+
+bool StartsWith(const std::string& text, const std::string& start)
+{
+    return text.compare(0, start.size(), start) == 0;
+}
+
+std::string Fault(const std::vector<uint8_t>& bytes)
+{
+    char fault[160] = "unchanged";
+    if (CheckEffectFile(bytes.data(), bytes.size(), fault, sizeof(fault)))
+        return "";
+    return fault;
+}
+
+class EffectFileCheck : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        effect = ReadFile(PARALLAX_RUN_EFFECT);
+        ASSERT_GT(effect.size(), 64u);
+        blockS = 8 + WordAt(effect, 4);
+    }
+    std::vector<uint8_t> effect;
+    size_t blockS = 0;
+};
+
+struct Counts : IEffectFileVisitor
+{
+    void OnParameter(const EffectTypeInfo& type, uint32_t, uint32_t, uint32_t) override
+    {
+        parameters.push_back(type.name);
+    }
+    void OnTechnique(const char* name, uint32_t, uint32_t passCount) override
+    {
+        techniques.push_back(name);
+        passes.push_back(passCount);
+    }
+    void OnResource(const EffectResourceInfo& resource) override
+    {
+        shaders += resource.usage == EffectFormat::kUsageShader;
+    }
+    std::vector<std::string> parameters;
+    std::vector<std::string> techniques;
+    std::vector<uint32_t> passes;
+    int shaders = 0;
+};
+
+TEST_F(EffectFileCheck, DemoEffectPassesAndShowsItsContract)
+{
+    Counts counts;
+    char fault[160] = "";
+    EXPECT_TRUE(CheckEffectFile(effect.data(), effect.size(), fault, sizeof(fault), &counts))
+        << fault;
+    EXPECT_STREQ(fault, "");
+    // The two passes of the contract, then the occlusion pass of its own.
+    EXPECT_EQ(counts.techniques, (std::vector<std::string>{"TShader", "TOcclusion"}));
+    EXPECT_EQ(counts.passes, (std::vector<uint32_t>{2u, 1u}));
+    EXPECT_EQ(counts.shaders, 6); // a vertex and a pixel shader per pass
+    for (const char* name :
+         {"mWVP", "vLightDir", "vColor", "vEyePos", "DecaleTex", "NormalMap", "HeightMap"})
+        EXPECT_NE(std::find(counts.parameters.begin(), counts.parameters.end(), name),
+                  counts.parameters.end())
+            << name;
+}
+
+TEST_F(EffectFileCheck, EveryCutOfTheFileIsRefused)
+{
+    int accepted = 0;
+    for (size_t length = 0; length < effect.size(); ++length)
+    {
+        std::vector<uint8_t> cut(effect.begin(), effect.begin() + length);
+        if (Fault(cut).empty())
+        {
+            ++accepted;
+            ADD_FAILURE() << "a file cut to " << length << " of " << effect.size()
+                          << " bytes passed";
+        }
+    }
+    EXPECT_EQ(accepted, 0);
+}
+
+TEST_F(EffectFileCheck, EmptyAndNullAreRefused)
+{
+    char fault[160] = "";
+    EXPECT_FALSE(CheckEffectFile(nullptr, 0, fault, sizeof(fault)));
+    EXPECT_STREQ(fault, "no data (at byte 0)");
+    EXPECT_FALSE(CheckEffectFile(effect.data(), 0, fault, sizeof(fault)));
+    EXPECT_STREQ(fault, "shorter than the 8-byte header (at byte 0)");
+    // A null fault buffer is allowed; a tiny one is still terminated.
+    EXPECT_FALSE(CheckEffectFile(effect.data(), 3, nullptr, 0));
+    char tiny[4] = "xyz";
+    EXPECT_FALSE(CheckEffectFile(effect.data(), 3, tiny, sizeof(tiny)));
+    EXPECT_STREQ(tiny, "sho");
+}
+
+struct BrokenField
+{
+    const char* name;
+    // Where the word sits: from the file's start, or from block S's start.
+    bool inBlockS;
+    size_t offset;
+    uint32_t value;
+    const char* fault; // the start of the fault text
+};
+
+const BrokenField kBrokenFields[] = {
+    {"wrong tag", false, 0, 0xFEFF0900, "no compiled effect tag 0xFEFF0901"},
+    {"text file", false, 0, 0x616F6C66, "no compiled effect tag 0xFEFF0901"},
+    {"block U past the end", false, 4, 0x00100000, "block U larger than the file"},
+    {"block U size not a multiple of 4", false, 4, 0x00000002, "block U larger than the file"},
+    {"huge parameter count", true, 0, 0x40000000, "a parameter count larger than the file holds"},
+    {"huge technique count", true, 4, 0x7FFFFFFF, "a technique count larger than the file holds"},
+    {"huge object count", true, 12, 0xFFFFFFF0, "an object count larger than the file could use"},
+    {"first parameter type outside U", true, 16, 0x7FFFFFF0, "a type description outside block U"},
+    {"first parameter value outside U", true, 20, 0x00FFFFF0, "a value running past block U"},
+    {"first parameter with huge annotation count", true, 28, 0x10000000,
+     "an annotation count larger than the file holds"},
+};
+
+void PrintTo(const BrokenField& field, std::ostream* out)
+{
+    *out << field.name;
+}
+
+class EffectFileBrokenField : public EffectFileCheck,
+                              public testing::WithParamInterface<BrokenField>
+{
+};
+
+TEST_P(EffectFileBrokenField, IsRefusedWithItsFault)
+{
+    const BrokenField& field = GetParam();
+    SetWord(effect, (field.inBlockS ? blockS : 0) + field.offset, field.value);
+    const std::string fault = Fault(effect);
+    EXPECT_EQ(fault.substr(0, std::strlen(field.fault)), field.fault) << fault;
+    EXPECT_NE(fault.find("(at byte "), std::string::npos) << fault;
+}
+
+std::string FieldName(const testing::TestParamInfo<BrokenField>& info)
+{
+    std::string name;
+    bool upper = true;
+    for (const char* c = info.param.name; *c; ++c)
+    {
+        if (*c == ' ')
+        {
+            upper = true;
+            continue;
+        }
+        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        upper = false;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EffectFileBrokenField, testing::ValuesIn(kBrokenFields), FieldName);
+
+// Strings, shader code and resources found by walking the demo's own file.
+struct Places : IEffectFileVisitor
+{
+    explicit Places(const uint8_t* first) : first(first) {}
+    void OnResource(const EffectResourceInfo& resource) override
+    {
+        if (resource.usage == EffectFormat::kUsageShader && shaderAt == 0)
+        {
+            shaderAt = static_cast<size_t>(resource.data - first);
+            shaderSize = resource.size;
+        }
+        if (resource.usage == EffectFormat::kUsageParameterName && nameAt == 0)
+        {
+            nameAt = static_cast<size_t>(resource.data - first);
+            nameSize = resource.size;
+        }
+    }
+    const uint8_t* first;
+    size_t shaderAt = 0, shaderSize = 0, nameAt = 0, nameSize = 0;
+};
+
+TEST_F(EffectFileCheck, DamagedShaderCodeAndNamesInsideResourcesAreRefused)
+{
+    Places places(effect.data());
+    ASSERT_TRUE(CheckEffectFile(effect.data(), effect.size(), nullptr, 0, &places));
+    ASSERT_GT(places.shaderAt, 0u);
+    ASSERT_GT(places.nameAt, 0u);
+
+    std::vector<uint8_t> copy = effect;
+    SetWord(copy, places.shaderAt, 0x12345678);
+    EXPECT_PRED2(StartsWith, Fault(copy), "shader code without a version token");
+
+    copy = effect;
+    SetWord(copy, places.shaderAt + places.shaderSize - 4, 0);
+    EXPECT_PRED2(StartsWith, Fault(copy), "shader code without its end token");
+
+    // The vertex shader carries a constant table right after its version.
+    copy = effect;
+    SetWord(copy, places.shaderAt + 4, 0xFFFE | (0x4000u << 16));
+    EXPECT_PRED2(StartsWith, Fault(copy), "a shader comment running past the code");
+
+    copy = effect;
+    copy[places.nameAt + places.nameSize - 1] = 'x';
+    EXPECT_PRED2(StartsWith, Fault(copy), "a parameter name resource that does not end in a NUL");
+
+    copy = effect;
+    SetWord(copy, places.nameAt - 4, 0x01000000); // the resource's size
+    EXPECT_PRED2(StartsWith, Fault(copy), "resource data running past the end of the file");
+}
+
+TEST_F(EffectFileCheck, EveryBitFlipEitherPassesOrIsRefusedWithAFault)
+{
+    // The reader itself must survive any damage; what it lets through is
+    // handed to the platform's reader in the device tests.
+    int refused = 0;
+    for (size_t at = 0; at < effect.size(); ++at)
+        for (int bit = 0; bit < 8; ++bit)
+        {
+            std::vector<uint8_t> copy = effect;
+            copy[at] ^= static_cast<uint8_t>(1u << bit);
+            char fault[160] = "";
+            if (!CheckEffectFile(copy.data(), copy.size(), fault, sizeof(fault)))
+            {
+                ++refused;
+                EXPECT_NE(fault[0], '\0');
+            }
+        }
+    std::printf("%d of %zu single-bit flips refused\n", refused, effect.size() * 8);
+    EXPECT_GT(refused, 0);
+}
+} // namespace
