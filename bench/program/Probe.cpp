@@ -267,6 +267,8 @@ public:
     HRESULT InvalidateDeviceResources() override
     {
         const double start = BenchSeconds();
+        if (measuring && resetStart == 0.0)
+            resetStart = start;
         const HRESULT hr = CParallaxApp::InvalidateDeviceResources();
         NoteHook(start);
         return hr;
@@ -407,10 +409,23 @@ private:
         }
         if (!running)
             return;
-        if (measuring)
+        // A step ends with the first frame after its restore: the shell may
+        // present frames of the old size while it waits for a size change
+        // to settle.
+        if (measuring && restoreEnd > stepStart)
         {
             BenchFinishDeviceWork(device);
             const double end = BenchSeconds();
+            // The shell's wait for the window manager to stop sizing the
+            // window is a deliberate pause, not the reset's cost: it is left
+            // out of the figure and shown on its own.
+            const double settled = resetStart > 0.0 ? resetStart - stepStart - callSeconds : 0.0;
+            if (settled > 0.0 &&
+                (script[stepIndex].action == kGrow || script[stepIndex].action == kShrink))
+            {
+                BenchFigure("resize_settle_wait", settled * 1000.0);
+                stepStart += settled;
+            }
             BenchFigure(script[stepIndex].figure, Milliseconds(stepStart, end));
             // Where the step went: our hooks, the platform's reset or
             // rebuild between them, and the first frame after the restore.
@@ -463,6 +478,7 @@ private:
             Measure();
             SetWindowPos(mainWindow, nullptr, 0, 0, frame.right - frame.left,
                          frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+            callSeconds = BenchSeconds() - stepStart;
             break;
         }
         case kToFullscreen:
@@ -501,6 +517,8 @@ private:
         measuring = true;
         stepStart = BenchSeconds();
         hookSeconds = 0.0;
+        resetStart = 0.0;
+        callSeconds = 0.0;
     }
 
     void NoteHook(double start)
@@ -517,6 +535,8 @@ private:
         KillTimer(nullptr, timer);
         probed->stepStart = BenchSeconds();
         probed->hookSeconds = 0.0;
+        probed->resetStart = 0.0;
+        probed->callSeconds = 0.0;
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
     }
@@ -584,6 +604,8 @@ private:
     double hookSeconds = 0.0;
     double restoreEnd = 0.0;
     double renderEnd = 0.0;
+    double resetStart = 0.0;  // the step's first InvalidateDeviceResources
+    double callSeconds = 0.0; // how long the call that started the step took
     double rateStart = 0.0;
     int rateFrames = 0;
     char lastStats[kStatsLineSize] = "";

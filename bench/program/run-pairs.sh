@@ -187,6 +187,12 @@ BEGIN {
             median(bv, pairs), median(cv, pairs), median(ev, pairs)))
     }
 
+    delete dv
+    n = 0
+    for (i = 1; i <= pairs; i++) if (("demo", i, "resize_settle_wait") in value) dv[++n] = value["demo", i, "resize_settle_wait"]
+    if (n) line(sprintf("%-44s | %8.1f | (the shell waits for the size to settle; not in the resize figure)",
+        "resize: wait before the reset", median(dv, n)))
+
     line("## resident memory, MiB")
     delete dv; delete bv
     for (i = 1; i <= pairs; i++) { dv[i] = value["demo", i, "memory_first_frame"]; bv[i] = value["bare", i, "memory_first_frame"] }
