@@ -133,12 +133,18 @@ private:
     std::vector<std::vector<uint32_t>> passStates;
 };
 
+// The platform reads a string at every name offset, 0 included (block U's
+// first word, 0, is the empty name): the length word must be inside block U,
+// and a string of some length must end in its NUL inside it.
 bool CEffectReader::String(uint32_t offset, const char*& text)
 {
     uint32_t length = 0;
     if (!UWord(offset, length, "a string offset outside block U"))
         return false;
-    if (length == 0 || !InU(offset + 4, length))
+    text = "";
+    if (length == 0)
+        return true;
+    if (!InU(offset + 4, length))
         return Fail("a string whose length runs past block U", kHeaderSize + offset);
     const char* first = reinterpret_cast<const char*>(file + kHeaderSize + offset + 4);
     if (first[length - 1] != '\0')
@@ -158,11 +164,7 @@ bool CEffectReader::Type(uint32_t offset, int depth, EffectTypeInfo& info, uint3
         !UWord(offset + 12, semanticOffset, "a type description outside block U") ||
         !UWord(offset + 16, info.elements, "a type description outside block U"))
         return false;
-    info.name = "";
-    info.semantic = "";
-    if (nameOffset && !String(nameOffset, info.name))
-        return false;
-    if (semanticOffset && !String(semanticOffset, info.semantic))
+    if (!String(nameOffset, info.name) || !String(semanticOffset, info.semantic))
         return false;
     if (info.elements > uSize)
         return Fail("an array longer than block U could hold", kHeaderSize + offset);
@@ -314,6 +316,10 @@ bool CEffectReader::State(size_t at, bool inSampler)
     if (!Type(typeOffset, 0, state.type, typeLength) ||
         !Value(typeOffset, valueOffset, 0, valueLength, samplerStates))
         return false;
+    // A state holds one value; the platform reads an array type there as a
+    // single value and goes astray.
+    if (state.type.elements != 0 || state.type.typeClass == kClassStruct)
+        return Fail("a state whose type is an array or a structure", at);
     if (visitor)
         visitor->OnState(state);
     return true;
@@ -347,6 +353,9 @@ bool CEffectReader::Parameter()
     if (!Type(typeOffset, 0, info, typeLength) ||
         !Value(typeOffset, valueOffset, 0, valueLength, samplerStates) || !Annotations(annotations))
         return false;
+    // The platform looks parameters up by comparing their names.
+    if (!*info.name)
+        return Fail("a parameter without a name", cursor - 16);
     parameterElements.push_back(info.elements);
     parameterSamplerStates.push_back(samplerStates);
     if (visitor)
@@ -362,8 +371,10 @@ bool CEffectReader::Technique(uint32_t technique)
         !Next(annotations, "a technique beyond the end of the file") ||
         !Next(passes, "a technique beyond the end of the file"))
         return false;
-    if (nameOffset && !String(nameOffset, name))
+    if (!String(nameOffset, name))
         return false;
+    if (!*name)
+        return Fail("a technique without a name", cursor - 12);
     if (!Annotations(annotations) ||
         !CountFits(passes, 12, "a pass count larger than the file holds"))
         return false;
@@ -377,8 +388,10 @@ bool CEffectReader::Technique(uint32_t technique)
             !Next(passAnnotations, "a pass beyond the end of the file") ||
             !Next(states, "a pass beyond the end of the file"))
             return false;
-        if (passName && !String(passName, text))
+        if (!String(passName, text))
             return false;
+        if (!*text)
+            return Fail("a pass without a name", cursor - 12);
         if (!Annotations(passAnnotations) ||
             !CountFits(states, kStateRecordSize, "a state count larger than the file holds"))
             return false;
@@ -434,7 +447,10 @@ bool CEffectReader::Resource()
         if (resource.index >= parameterSamplerStates.size() ||
             resource.state >= parameterSamplerStates[resource.index])
             return Fail("a sampler resource naming no sampler state", at);
-        if (resource.element != kNone && resource.element >= parameterElements[resource.index])
+        // A sampler array's states are reached through one of its elements,
+        // a single sampler's directly; the platform takes either for given.
+        const uint32_t elements = parameterElements[resource.index];
+        if (elements ? resource.element >= elements : resource.element != kNone)
             return Fail("a sampler resource naming no array element", at);
     }
     else if (resource.technique >= passStates.size() ||
@@ -558,31 +574,197 @@ bool CheckConstantTable(const uint8_t* table, size_t size, char* fault, size_t f
     }
     return true;
 }
+
+struct ShaderModel
+{
+    bool pixel;
+    uint32_t major;
+    uint32_t minor;
+};
+
+constexpr uint32_t kOpcodeDcl = 31;
+constexpr uint32_t kOpcodeDefB = 47;
+constexpr uint32_t kOpcodeDefI = 48;
+constexpr uint32_t kOpcodeTexCoord = 64;
+constexpr uint32_t kOpcodeTex = 66;
+constexpr uint32_t kOpcodeDef = 81;
+constexpr uint32_t kOpcodeSinCos = 37;
+constexpr uint32_t kOpcodeLast = 96; // breakp
+constexpr uint32_t kOpcodePhase = 0xFFFD;
+constexpr uint32_t kNoSuchOpcode = 0xFF;
+
+// Parameter tokens of each opcode below kOpcodeLast + 1, as models 1.x give
+// them (their instruction tokens carry no length); kNoSuchOpcode marks a gap.
+const uint8_t kParameterCounts[kOpcodeLast + 1] = {
+    0,    2,    3,    3,    4,    3,    2,    2,    3,    3,    3,    3,    3,    3,    2,
+    2, // nop .. log
+    2,    3,    4,    2,    3,    3,    3,    3,    3,    1,    2,    2,    0,    0,    1,
+    2, // lit .. dcl
+    3,    3,    4,    2,    2,    4,    1,    0,    1,    2,    0,    0,    0,    2,    2,
+    2, // pow .. defb
+    5,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, // defi, gap
+    1,    1,    1,    2,    2,    2,    2,    2,    2,    2,    2,    0xFF, 3,    2,    2,
+    2, // texcoord .. logp
+    4,    5,    2,    2,    2,    2,    2,    1,    4,    3,    4,    2,    2,    5,    3,
+    3,  // cnd .. texldl
+    1}; // breakp
+
+// How many registers of each register type a model has; 0: none of that type.
+uint32_t RegisterLimit(uint32_t type, const ShaderModel& model)
+{
+    switch (type)
+    {
+    case 0: // temporary
+        return 32;
+    case 1: // input
+        return 16;
+    case 2: // float constant
+        if (!model.pixel)
+            return 256;
+        return model.major >= 3 ? 224 : model.major == 2 ? 32 : 8;
+    case 3: // address (vertex) or texture (pixel)
+        return model.pixel ? 16 : 1;
+    case 4: // rasteriser output
+        return 3;
+    case 5: // attribute output
+        return 2;
+    case 6: // texture coordinate output, or output
+        return 12;
+    case 7:  // integer constant
+    case 14: // boolean constant
+    case 10: // sampler
+    case 16: // half-precision temporary
+        return 16;
+    case 8: // colour output
+        return 4;
+    case 9:  // depth output
+    case 15: // loop counter
+    case 19: // predicate
+        return 1;
+    case 11: // float constants 2048 to 8191
+    case 12:
+    case 13:
+    case 18: // label
+        return 2048;
+    case 17: // position and face of a pixel
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+bool CheckRegister(uint32_t token, const ShaderModel& model, char* fault, size_t faultSize,
+                   size_t at)
+{
+    if (!(token & 0x80000000u))
+        return SetFault(fault, faultSize, "a shader parameter without its marker bit", at), false;
+    const uint32_t type = ((token >> 28) & 0x7) | ((token >> 8) & 0x18);
+    const uint32_t number = token & 0x7FF;
+    if (number >= RegisterLimit(type, model))
+        return SetFault(fault, faultSize, "a shader register beyond what its model has", at), false;
+    return true;
+}
+
+// The instructions after the version token: each comment inside the code (a
+// constant table well formed), each instruction of a known opcode with its
+// parameters inside the code and registers its model has, and the end token
+// last of all.
+bool CheckInstructions(const uint8_t* code, size_t size, const ShaderModel& model, char* fault,
+                       size_t faultSize)
+{
+    const size_t end = size - 4;
+    size_t at = 4;
+    while (at < end)
+    {
+        const uint32_t token = ReadWord(code + at);
+        const uint32_t opcode = token & 0xFFFF;
+        if (opcode == kCommentOpcode)
+        {
+            const size_t words = (token >> 16) & 0x7FFF;
+            if (words > (end - at - 4) / 4)
+                return SetFault(fault, faultSize, "a shader comment running past the code", at),
+                       false;
+            if (words >= 1 && ReadWord(code + at + 4) == kConstantTableTag &&
+                !CheckConstantTable(code + at + 8, (words - 1) * 4, fault, faultSize, at))
+                return false;
+            at += 4 + words * 4;
+            continue;
+        }
+        if (token & 0x80000000u)
+            return SetFault(fault, faultSize, "a shader parameter where an instruction belongs",
+                            at),
+                   false;
+        if (opcode == kOpcodePhase)
+        {
+            at += 4;
+            continue;
+        }
+        if (opcode > kOpcodeLast || kParameterCounts[opcode] == kNoSuchOpcode)
+            return SetFault(fault, faultSize, "a shader instruction of an unknown opcode", at),
+                   false;
+        size_t parameters = kParameterCounts[opcode];
+        if (model.major >= 2)
+        {
+            // From model 2 on, the instruction token says how many follow.
+            parameters = (token >> 24) & 0xF;
+        }
+        else if (model.pixel && model.minor >= 4 &&
+                 (opcode == kOpcodeTex || opcode == kOpcodeTexCoord))
+        {
+            parameters = 2;
+        }
+        if (parameters > (end - at - 4) / 4)
+            return SetFault(fault, faultSize, "a shader instruction running past the code", at),
+                   false;
+        // Which parameter tokens name registers: def and its kin carry
+        // values after their register, dcl a usage before it.
+        size_t first = 0, last = parameters;
+        if (opcode == kOpcodeDef || opcode == kOpcodeDefI || opcode == kOpcodeDefB)
+            last = parameters > 0 ? 1 : 0;
+        else if (opcode == kOpcodeDcl)
+            first = 1;
+        for (size_t p = first; p < last; ++p)
+        {
+            if (!CheckRegister(ReadWord(code + at + 4 + 4 * p), model, fault, faultSize,
+                               at + 4 + 4 * p))
+                return false;
+        }
+        // Models 1.x count their parameters; a token left over means the
+        // count above does not fit this instruction.
+        if (model.major < 2 && opcode != kOpcodeSinCos)
+        {
+            const size_t next = at + 4 + 4 * parameters;
+            if (next < end && (ReadWord(code + next) & 0x80000000u) &&
+                (ReadWord(code + next) & 0xFFFF) != kCommentOpcode)
+                return SetFault(fault, faultSize, "a shader instruction with parameters to spare",
+                                next),
+                       false;
+        }
+        at += 4 + 4 * parameters;
+    }
+    if (at != end)
+        return SetFault(fault, faultSize, "shader code whose last instruction covers its end", end),
+               false;
+    return true;
+}
 } // namespace
 
 bool CheckShaderCode(const uint8_t* code, size_t size, char* fault, size_t faultSize)
 {
     if (size < 8 || size % 4 != 0)
         return SetFault(fault, faultSize, "shader code of a bad size", 0), false;
-    const uint32_t version = ReadWord(code) >> 16;
+    const uint32_t versionToken = ReadWord(code);
+    const uint32_t version = versionToken >> 16;
     if (version != kVersionVertex && version != kVersionPixel)
         return SetFault(fault, faultSize, "shader code without a version token", 0), false;
     if (ReadWord(code + size - 4) != kEndToken)
         return SetFault(fault, faultSize, "shader code without its end token", size - 4), false;
-    // Comment tokens (the constant table among them) say how far they reach;
-    // they come right after the version token.
-    size_t at = 4;
-    while (at + 4 < size && (ReadWord(code + at) & 0xFFFF) == kCommentOpcode)
-    {
-        const size_t words = ReadWord(code + at) >> 16;
-        if (words > (size - at - 8) / 4)
-            return SetFault(fault, faultSize, "a shader comment running past the code", at), false;
-        if (words >= 1 && ReadWord(code + at + 4) == kConstantTableTag &&
-            !CheckConstantTable(code + at + 8, (words - 1) * 4, fault, faultSize, at))
-            return false;
-        at += 4 + words * 4;
-    }
-    return true;
+    const ShaderModel model = {version == kVersionPixel, (versionToken >> 8) & 0xFF,
+                               versionToken & 0xFF};
+    if (model.major < 1 || model.major > 3)
+        return SetFault(fault, faultSize, "shader code of a model other than 1 to 3", 0), false;
+    return CheckInstructions(code, size, model, fault, faultSize);
 }
 
 bool CheckEffectFile(const void* data, size_t size, char* fault, size_t faultSize,

@@ -57,7 +57,7 @@ const D3DXVECTOR4 kColor(1.00f, 0.88f, 0.76f, 1.0f); // the teapot body's materi
 const float kLightWeight = -0.7f;                    // the program's vLightDir.w
 const int kCoverageMargin = 2;                       // pixels kept clear of the tile's edges
 
-const char kDecalFile[] = "brick-red.bmp";
+const char kDecalFile[] = "brick-red.dds";
 
 // The light's path to a grid vertex is tested in steps of this many texels.
 const float kShadowStepTexels = 0.5f;

@@ -143,4 +143,78 @@ TEST(LookRelief, NormalMapSlopesHaveTheDepthOfTheEffect)
     ASSERT_GT(riseSquared, 0);
     EXPECT_NEAR(slopeTimesRise / riseSquared, scene.ReliefDepth(), 0.05 * scene.ReliefDepth());
 }
+// The teapot's texture mapping is square where the parts are surfaces of
+// revolution (body and lid): on every face a texture unit is about as long
+// along u as along v, as the offset of the parallax passes takes for granted;
+// the lid no longer squeezes its bricks towards the knob. (The bent tubes of
+// handle and spout cannot be mapped square with rows and columns; their
+// inner bends are stretched.)
+TEST(LookRelief, TeapotMappingIsSquareOnBodyAndLid)
+{
+    CTestDevice device;
+    ASSERT_HRESULT_SUCCEEDED(device.Open(64, 64));
+    ID3DXMesh* mesh = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(D3DXLoadMeshFromXA(PARALLAX_RUN_DIR "/t-pot.x", D3DXMESH_SYSTEMMEM,
+                                                device.Device(), nullptr, nullptr, nullptr, nullptr,
+                                                &mesh));
+    ID3DXMesh* plain = nullptr;
+    HRESULT hr = mesh->CloneMeshFVF(D3DXMESH_SYSTEMMEM | D3DXMESH_32BIT, D3DFVF_XYZ | D3DFVF_TEX1,
+                                    device.Device(), &plain);
+    mesh->Release();
+    ASSERT_HRESULT_SUCCEEDED(hr);
+    struct Vertex
+    {
+        D3DXVECTOR3 position;
+        D3DXVECTOR2 uv;
+    };
+    Vertex* vertices = nullptr;
+    DWORD* indices = nullptr;
+    DWORD* subsets = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(
+        plain->LockVertexBuffer(D3DLOCK_READONLY, reinterpret_cast<void**>(&vertices)));
+    ASSERT_HRESULT_SUCCEEDED(
+        plain->LockIndexBuffer(D3DLOCK_READONLY, reinterpret_cast<void**>(&indices)));
+    ASSERT_HRESULT_SUCCEEDED(plain->LockAttributeBuffer(D3DLOCK_READONLY, &subsets));
+    const DWORD kBody = 0;
+    const DWORD kLid = 1;
+    const double kMostStretch = 1.2; // |dP/du| against |dP/dv|
+    double area[2] = {0, 0};
+    double squareArea[2] = {0, 0};
+    for (DWORD f = 0; f < plain->GetNumFaces(); ++f)
+    {
+        if (subsets[f] != kBody && subsets[f] != kLid)
+            continue;
+        const Vertex& a = vertices[indices[3 * f]];
+        const Vertex& b = vertices[indices[3 * f + 1]];
+        const Vertex& c = vertices[indices[3 * f + 2]];
+        const D3DXVECTOR3 e1 = b.position - a.position;
+        const D3DXVECTOR3 e2 = c.position - a.position;
+        const D3DXVECTOR2 t1 = b.uv - a.uv;
+        const D3DXVECTOR2 t2 = c.uv - a.uv;
+        const float det = t1.x * t2.y - t2.x * t1.y;
+        D3DXVECTOR3 cross;
+        D3DXVec3Cross(&cross, &e1, &e2);
+        const double faceArea = 0.5 * D3DXVec3Length(&cross);
+        area[subsets[f]] += faceArea;
+        if (std::fabs(det) < 1e-12f)
+            continue;
+        const D3DXVECTOR3 du = (e1 * t2.y - e2 * t1.y) / det;
+        const D3DXVECTOR3 dv = (e2 * t1.x - e1 * t2.x) / det;
+        const double stretch = D3DXVec3Length(&du) / D3DXVec3Length(&dv);
+        if (stretch < kMostStretch && stretch > 1 / kMostStretch)
+            squareArea[subsets[f]] += faceArea;
+    }
+    plain->UnlockAttributeBuffer();
+    plain->UnlockIndexBuffer();
+    plain->UnlockVertexBuffer();
+    plain->Release();
+    for (DWORD part : {kBody, kLid})
+    {
+        SCOPED_TRACE(part == kBody ? "body" : "lid");
+        ASSERT_GT(area[part], 0);
+        EXPECT_GT(squareArea[part] / area[part], 0.9);
+        std::printf("%s: %.1f %% of the area square\n", part == kBody ? "body" : "lid",
+                    100 * squareArea[part] / area[part]);
+    }
+}
 } // namespace
