@@ -331,10 +331,18 @@ LRESULT CGraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
         // presentation or a rebuilt device puts it back where the user left it.
         // Only a window that shows a windowed device stands where the user
         // put it: not while a mode switch or a rebuild moves it, nor while it
-        // is minimised.
+        // is minimised. A move that comes with a new client size is taken
+        // with that size, once it applies (a window manager passes through
+        // passing sizes and places on its way back from fullscreen).
         if (inWindow && !suppressResize && renderDevice && !deviceCoversScreen && !iconic &&
             mainWindow && !IsIconic(mainWindow))
-            GetWindowRect(mainWindow, &windowRect);
+        {
+            RECT client = {};
+            GetClientRect(mainWindow, &client);
+            if (client.right - client.left == clientArea.right - clientArea.left &&
+                client.bottom - client.top == clientArea.bottom - clientArea.top)
+                GetWindowRect(mainWindow, &windowRect);
+        }
         break;
 
     case WM_SETCURSOR:

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "shell/PlatformSeams.h"
+#include "tests/support/TestDevice.h"
+
 namespace
 {
 using Log = std::vector<std::string>;
@@ -129,6 +132,38 @@ TEST_F(DemoShell, RunsFromCreateThroughFramesAndAResizeToTheCloseWithoutLeaks)
     EXPECT_EQ(app.renderDevice, nullptr);
     EXPECT_EQ(app.teapot, nullptr);
     EXPECT_EQ(app.overlayFont, nullptr);
+}
+
+IDirect3D9* WINAPI NoDirect3D(UINT)
+{
+    return nullptr;
+}
+
+// Create fails before the window exists (no Direct3D object), so the close
+// sequence never runs: the application's destructor still shuts the scene
+// down, and the font it deletes lets go of what it held.
+TEST_F(DemoShell, CreateFailingBeforeTheWindowStillShutsTheSceneDown)
+{
+    CTestDevice device;
+    ASSERT_EQ(device.Open(), S_OK);
+    IDirect3DTexture9* held = nullptr;
+    ASSERT_EQ(device.Device()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &held,
+                                             nullptr),
+              S_OK);
+    const Direct3DCreateFunction previous = ReplaceDirect3DCreateFunction(NoDirect3D);
+    {
+        CParallaxApp app;
+        EXPECT_EQ(app.Create(GetModuleHandleA(nullptr)), APP_E_DIRECT3D_UNAVAILABLE);
+        EXPECT_EQ(app.mainWindow, nullptr);
+        ASSERT_NE(app.overlayFont, nullptr);
+        ASSERT_NE(app.teapot, nullptr);
+        // The font holds a reference of its own, as after building its atlas.
+        held->AddRef();
+        app.overlayFont->atlasTexture = held;
+    }
+    ReplaceDirect3DCreateFunction(previous);
+    EXPECT_EQ(held->Release(), 0u);
+    ASSERT_EQ(recordedBoxes.size(), 1u);
 }
 
 // ---- loading text ------------------------------------------------------------

@@ -228,6 +228,35 @@ TEST_F(Lifecycle, MoveWithoutSizingLoopIsKeptForTheReturnToTheWindow)
     EXPECT_TRUE(recordedBoxes.empty());
 }
 
+TEST_F(Lifecycle, MoveWithANewSizeIsKeptOnceTheSizeApplies)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    RECT window = {};
+    GetWindowRect(app->mainWindow, &window);
+    // On its way back from fullscreen a window manager may pass the window
+    // through another place and size before it puts it back.
+    const SIZE passing = FrameSizeFor(1016, 722);
+    SetWindowPos(app->mainWindow, nullptr, 0, 6, passing.cx, passing.cy, SWP_NOZORDER);
+    EXPECT_TRUE(EqualRect(&app->windowRect, &window));
+    SetWindowPos(app->mainWindow, nullptr, window.left, window.top, window.right - window.left,
+                 window.bottom - window.top, SWP_NOZORDER);
+    IdleTurnAfterSettling();
+    EXPECT_EQ(halDevice.CallCount("Reset"), 0);
+    EXPECT_TRUE(EqualRect(&app->windowRect, &window));
+
+    // A move and a resize at once (a frame dragged by its left edge): the
+    // new place comes with the new size.
+    const SIZE wider = FrameSizeFor(450, 300);
+    SetWindowPos(app->mainWindow, nullptr, window.left - 50, window.top, wider.cx, wider.cy,
+                 SWP_NOZORDER);
+    IdleTurnAfterSettling();
+    EXPECT_EQ(halDevice.CallCount("Reset"), 1);
+    RECT moved = {};
+    GetWindowRect(app->mainWindow, &moved);
+    EXPECT_TRUE(EqualRect(&app->windowRect, &moved));
+    EXPECT_EQ(moved.left, window.left - 50);
+}
+
 TEST_F(Lifecycle, FallbackFromAFailedFullscreenRebuildPutsTheWindowBackWhereItStood)
 {
     ASSERT_EQ(MakeAndCreate(), S_OK);
