@@ -2,7 +2,7 @@
 # Dragging the corner of the window frame resizes the client area; once the
 # drag ends, the device has been reset to a back buffer of the new client size.
 # The window manager draws the frame, so the program sees the size change, not
-# a sizing loop of its own; a drag may therefore reset more than once.
+# a sizing loop of its own; the size is applied once it has stood still.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
