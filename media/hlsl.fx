@@ -56,7 +56,7 @@
 //   kBehindFade 4: 1 / the L.z over which the light fades out behind the surface.
 //   kGrazingViewZ 0.4: the parallax pass follows the view ray as if it were
 //       never flatter than this V.z (66 degrees from the normal): the offset
-//       stays bounded (by 2.3 depths) and is damped where the view grazes
+//       stays bounded (by 2.5 depths) and is damped where the view grazes
 //       the surface, where a few samples could no longer find the relief.
 //   kFadeNear 24, kFadeFar 48: eye distances (object units) over which the
 //       offset fades out; beyond, a texel is smaller than the offset could
@@ -125,8 +125,9 @@ technique TShader
     // the bottom (depth 1) covers the offset P = depth * fade * V.xy /
     // max(V.z, kGrazingViewZ); with e = ray depth - 1 in [-1, 0], the ray is
     // above the relief where q(e) = h(uv(e)) + e < 0. Five samples, top,
-    // bottom and three between, find the first step of the ray that goes
-    // below the relief; a secant step narrows that bracket and a second
+    // bottom and three between (a tenth, a quarter and half of the depth
+    // down: denser near the top, where most rays meet the relief), find the
+    // first step of the ray that goes below the relief; a secant step narrows that bracket and a second
     // secant gives the coordinates. Every step stays inside its bracket, so
     // none takes the offset beyond P, and the first crossing is the one
     // found, not one behind a brick. 62 instruction slots of ps_2_0's 64, and
@@ -180,10 +181,10 @@ technique TShader
             def c5, 48.0, -1.0, 0.0, 0.0            // fade slope, offset on 1 / distance
             def c6, 0.0, 1.0, 0.0, 0.0              // (e, q) = h * (0, 1) + (e, e)
             def c7, -1.0, -1.0, 0.0, 0.001953125     // the top: e = -1, q = h - 1; kTopGuard
-            def c8, -0.75, -0.75, 0.0, 0.0          // the search's steps, e = -3/4,
-            def c9, -0.5, -0.5, 0.0, 0.0            // -1/2,
-            def c10, -0.25, -0.25, 0.0, 0.0         // -1/4
-            def c11, 0.75, 0.5, 0.25, 0.0           // and the same as fractions of P; the bottom, e = 0
+            def c8, -0.9, -0.9, 0.0, 0.0            // the search's steps, e = -9/10,
+            def c9, -0.75, -0.75, 0.0, 0.0          // -3/4,
+            def c10, -0.5, -0.5, 0.0, 0.0           // -1/2
+            def c11, 0.9, 0.75, 0.5, 0.0            // and the same as fractions of P; the bottom, e = 0
             dcl t0.xy
             dcl t1.xyz
             dcl t2.xyz

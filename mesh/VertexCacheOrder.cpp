@@ -147,11 +147,12 @@ HRESULT OrderByFanning(const uint32_t* faceIndices, uint32_t faceCount, uint32_t
     return S_OK;
 }
 
-// The FIFO the candidate orders are judged by, and the sizes the fanning
-// order is planned for: a little below the FIFO's own size leaves room for
-// the vertices a fan loads beyond its estimate, which wins on some meshes.
+// The FIFO the candidate orders are judged by, and the cache sizes the
+// fanning order is planned for: planning for a little more than the FIFO
+// holds wins on some meshes (the teapot's subsets among them), because a fan
+// often reuses more of the cache than its estimate counts on.
 constexpr uint32_t kJudgingFifoSize = 16;
-constexpr uint32_t kFanningSizes[] = {16, 14};
+constexpr uint32_t kFanningSizes[] = {16, 18};
 } // namespace
 
 HRESULT OrderFacesForVertexCache(const uint32_t* faceIndices, uint32_t faceCount,

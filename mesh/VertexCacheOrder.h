@@ -4,7 +4,7 @@
 // OrderFacesForVertexCache is a linear-time greedy optimiser in the manner
 // of Tipsify: it fans round one vertex after another, emitting every face
 // left round it, and moves on to a vertex of those faces that is still in
-// the simulated FIFO, planned for a few cache sizes; it keeps the plan that
+// the simulated FIFO, planned for two cache sizes; it keeps the plan that
 // a 16-entry FIFO transforms the fewest vertices for, or the input order when
 // no plan beats it. Faces keep their vertices and their winding; only the
 // order of the faces changes.

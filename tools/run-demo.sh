@@ -51,7 +51,8 @@ fail() {
 window=
 for _ in $(seq 900); do
     kill -0 "$program" 2>/dev/null || { fail "parallax.exe ended before its window appeared"; break; }
-    window=$(program_windows | head -n1 | cut -d' ' -f1)
+    # awk reads every line, so the listing never dies of a closed pipe.
+    window=$(program_windows | awk 'NR == 1 { print $1 }')
     [ -n "$window" ] && break
     sleep 0.1
 done

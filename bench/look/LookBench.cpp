@@ -2,8 +2,11 @@
 // against the true geometry and the share of torn pixels, one line each:
 //   look angle=<degrees> pass=<parallax|bump|occlusion> error=<mean> tear=<percent>
 // then the ratio of each pass's error to the bump pass's, measured in the
-// same run. Lines go to stdout and are appended to $PARALLAX_BENCH_RESULTS.
+// same run, and the same figures for the teapot at the demo's start view:
+//   look view=teapot pass=<parallax|bump|occlusion> error=<mean> tear=<percent>
+// Lines go to stdout and are appended to $PARALLAX_BENCH_RESULTS.
 #include "tests/device/look/LookScene.h"
+#include "tests/device/look/TeapotLook.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +63,32 @@ int main()
             std::snprintf(line, sizeof line,
                           "look-ratio angle=%d pass=%s against=bump ratio=%.3f\n", angle, row.name,
                           row.values.error / figures.bump.error);
+            Emit(results, line);
+        }
+    }
+    scene.Close();
+
+    CTeapotLook teapot;
+    if (SUCCEEDED(hr))
+        hr = teapot.Open(PARALLAX_RUN_DIR);
+    TeapotLookFigures figures;
+    if (SUCCEEDED(hr))
+        hr = teapot.Measure(nullptr, figures);
+    if (SUCCEEDED(hr))
+    {
+        const struct
+        {
+            const char* name;
+            const LookFigures& values;
+        } rows[] = {{"parallax", figures.parallax},
+                    {"bump", figures.bump},
+                    {"occlusion", figures.occlusion}};
+        for (const auto& row : rows)
+        {
+            if (row.values.error < 0)
+                continue;
+            std::snprintf(line, sizeof line, "look view=teapot pass=%s error=%.2f tear=%.2f\n",
+                          row.name, row.values.error, row.values.tearPercent);
             Emit(results, line);
         }
     }

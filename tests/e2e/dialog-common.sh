@@ -137,6 +137,21 @@ dialog_resources_after_creation() {
         END { print count + 0 }' "$E2E_LOG"
 }
 
+# dialog_resource_kinds_after_creation N: the kinds of resource made between
+# device creation number N and the first present that follows it, one line
+# each (the method and its arguments without object addresses), sorted and
+# without repeats. Scratch objects a loader makes and drops on the way are
+# kinds it also keeps, so a rebuild that takes the media from memory makes
+# the same kinds with fewer such repeats.
+dialog_resource_kinds_after_creation() {
+    awk -v n="$1" -v created="$DIALOG_CREATED" -v made="$DIALOG_RESOURCE_MADE" '
+        $0 ~ created { seen++; next }
+        seen == n && /d3d9_device_Present/ { exit }
+        seen == n && $0 ~ made && / iface / { print }' "$E2E_LOG" |
+        sed -E 's/^.*(d3d9_device_Create[A-Za-z]+) /\1 /; s/[a-z_]+ [0-9A-Fa-f]{16}(, |\.$)//g' |
+        sort -u
+}
+
 # dialog_only_main_window: no other top-level window of the program is
 # visible (a message box would carry the caption "main" and the class of the
 # program).

@@ -23,7 +23,9 @@ e2e_wait_window
 e2e_wait_scene
 e2e_check 'one device at start' test "$(dialog_creations)" -eq 1
 resources_at_start=$(dialog_resources_after_creation 1)
-e2e_note "resources made at start: $resources_at_start"
+kinds_at_start=$(dialog_resource_kinds_after_creation 1)
+textures_at_start=$(DIALOG_RESOURCE_MADE='d3d9_device_CreateTexture iface' dialog_resources_after_creation 1)
+e2e_note "resources made at start: $resources_at_start, of $(wc -l <<<"$kinds_at_start") kinds"
 
 for accept in accept_by_return accept_by_button; do
     e2e_note "case $accept"
@@ -46,8 +48,12 @@ for accept in accept_by_return accept_by_button; do
     e2e_check "$accept: released before the new one is made (log lines $released_at, $created_at)" \
         test "$released_at" -lt "$created_at"
     made=$(dialog_resources_after_creation $((creations + 1)))
-    e2e_check "$accept: the new device gets the resources made at start ($made, at start $resources_at_start)" \
-        test "$made" -eq "$resources_at_start"
+    kinds=$(dialog_resource_kinds_after_creation $((creations + 1)))
+    e2e_check "$accept: the new device gets the kinds of resource made at start ($made made, at start $resources_at_start)" \
+        test "$kinds" = "$kinds_at_start"
+    textures=$(DIALOG_RESOURCE_MADE='d3d9_device_CreateTexture iface' dialog_resources_after_creation $((creations + 1)))
+    e2e_check "$accept: as many textures as at start ($textures, at start $textures_at_start)" \
+        test "$textures" -eq "$textures_at_start"
     e2e_check "$accept: a rebuild, not a reset (resets $(e2e_resets), before $resets)" \
         test "$(e2e_resets)" -eq "$resets"
     e2e_check "$accept: the client area stays 512x512 ($(e2e_client_geometry))" e2e_client_size_is 512 512

@@ -57,7 +57,7 @@ const D3DXVECTOR4 kColor(1.00f, 0.88f, 0.76f, 1.0f); // the teapot body's materi
 const float kLightWeight = -0.7f;                    // the program's vLightDir.w
 const int kCoverageMargin = 2;                       // pixels kept clear of the tile's edges
 
-const char kDecalFile[] = "brick-red.bmp";
+const char kDecalFile[] = "brick-red.dds";
 
 // The light's path to a grid vertex is tested in steps of this many texels.
 const float kShadowStepTexels = 0.5f;
@@ -233,7 +233,7 @@ HRESULT CLookScene::Open(const char* runFolder, UINT imageSize)
     std::snprintf(path, sizeof path, "%s/height.bmp", runFolder);
     hr = D3DXCreateTextureFromFileA(device, path, &heightTexture);
     if (SUCCEEDED(hr))
-        hr = LoadHeights(path);
+        hr = LoadHeightField(device, path, heights);
     std::snprintf(path, sizeof path, "%s/normal.bmp", runFolder);
     if (SUCCEEDED(hr))
         hr = D3DXCreateTextureFromFileA(device, path, &normalTexture);
@@ -281,15 +281,15 @@ void CLookScene::Close()
     testDevice.Close();
 }
 
-HRESULT CLookScene::LoadHeights(const char* path)
+HRESULT LoadHeightField(IDirect3DDevice9* device, const char* path, HeightField& field)
 {
     D3DXIMAGE_INFO info = {};
     HRESULT hr = D3DXGetImageInfoFromFileA(path, &info);
     if (FAILED(hr))
         return hr;
     IDirect3DSurface9* surface = nullptr;
-    hr = testDevice.Device()->CreateOffscreenPlainSurface(info.Width, info.Height, D3DFMT_X8R8G8B8,
-                                                          D3DPOOL_SYSTEMMEM, &surface, nullptr);
+    hr = device->CreateOffscreenPlainSurface(info.Width, info.Height, D3DFMT_X8R8G8B8,
+                                             D3DPOOL_SYSTEMMEM, &surface, nullptr);
     if (FAILED(hr))
         return hr;
     hr = D3DXLoadSurfaceFromFileA(surface, nullptr, nullptr, path, nullptr, D3DX_FILTER_NONE, 0,
@@ -299,15 +299,15 @@ HRESULT CLookScene::LoadHeights(const char* path)
         hr = surface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
     if (SUCCEEDED(hr))
     {
-        heightWidth = info.Width;
-        heightHeight = info.Height;
-        heights.resize(heightWidth * heightHeight);
-        for (UINT y = 0; y < heightHeight; ++y)
+        field.width = info.Width;
+        field.height = info.Height;
+        field.texels.resize(field.width * field.height);
+        for (UINT y = 0; y < field.height; ++y)
         {
             const unsigned* row = reinterpret_cast<const unsigned*>(
                 static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
-            for (UINT x = 0; x < heightWidth; ++x)
-                heights[y * heightWidth + x] = ((row[x] >> 16) & 0xFF) / 255.0f;
+            for (UINT x = 0; x < field.width; ++x)
+                field.texels[y * field.width + x] = ((row[x] >> 16) & 0xFF) / 255.0f;
         }
         surface->UnlockRect();
     }
@@ -317,19 +317,19 @@ HRESULT CLookScene::LoadHeights(const char* path)
 
 // Bilinear, wrapping, with texel centres at half-texel coordinates: the
 // sampler's own reading of the map.
-float CLookScene::HeightAt(float u, float v) const
+float HeightField::At(float u, float v) const
 {
-    float x = u * heightWidth - 0.5f;
-    float y = v * heightHeight - 0.5f;
+    float x = u * width - 0.5f;
+    float y = v * height - 0.5f;
     float fx = std::floor(x);
     float fy = std::floor(y);
     float tx = x - fx;
     float ty = y - fy;
     auto at = [this](int i, int j)
     {
-        int w = static_cast<int>(heightWidth);
-        int h = static_cast<int>(heightHeight);
-        return heights[((j % h + h) % h) * heightWidth + (i % w + w) % w];
+        int w = static_cast<int>(width);
+        int h = static_cast<int>(height);
+        return texels[((j % h + h) % h) * width + (i % w + w) % w];
     };
     int i = static_cast<int>(fx);
     int j = static_cast<int>(fy);
@@ -341,7 +341,7 @@ float CLookScene::HeightAt(float u, float v) const
 HRESULT CLookScene::BuildGeometry()
 {
     const int cells =
-        static_cast<int>(2.0f * kTileHalf * kUvPerUnit * heightWidth * kCellsPerTexel);
+        static_cast<int>(2.0f * kTileHalf * kUvPerUnit * heights.width * kCellsPerTexel);
     const int side = cells + 1;
     gridVertexCount = static_cast<UINT>(side * side);
     gridTriangleCount = static_cast<UINT>(cells * cells * 2);
@@ -368,7 +368,7 @@ HRESULT CLookScene::BuildGeometry()
             float x = -kTileHalf + 2.0f * kTileHalf * i / cells;
             float y = kTileHalf - 2.0f * kTileHalf * j / cells;
             D3DXVECTOR2 uv = TexCoordAt(x, y);
-            float z = (1.0f - HeightAt(uv.x, uv.y)) * depth;
+            float z = (1.0f - heights.At(uv.x, uv.y)) * depth;
             *vertex++ = {D3DXVECTOR3(x, y, z), D3DXVECTOR3(0, 0, -1), D3DXVECTOR3(1, 0, 0), uv};
         }
     gridVertices->Unlock();
@@ -429,18 +429,18 @@ float CLookScene::LitShare(const D3DXVECTOR2& uv, const D3DXVECTOR3& towardsLigh
     const float lz = -towardsLight.z;
     if (lz <= 0)
         return 0;
-    const float start = HeightAt(uv.x, uv.y);
+    const float start = heights.At(uv.x, uv.y);
     // Height units per texture unit of travel along the light's direction.
     const float along = std::sqrt(lx * lx + ly * ly);
     if (along < 1e-6f)
         return 1;
     const float rise = lz / along / reliefDepth;
-    const float step = kShadowStepTexels / heightWidth;
+    const float step = kShadowStepTexels / heights.width;
     for (float travelled = step; start + rise * travelled < 1.0f; travelled += step)
     {
         float u = uv.x + lx / along * travelled;
         float v = uv.y + ly / along * travelled;
-        if (HeightAt(u, v) > start + rise * travelled)
+        if (heights.At(u, v) > start + rise * travelled)
             return 0;
     }
     return 1;
@@ -526,7 +526,7 @@ HRESULT CLookScene::Render(LookPass pass, const LookView& view, std::vector<unsi
     return FAILED(hr) ? hr : read;
 }
 
-std::vector<bool> CLookScene::Covered(const std::vector<unsigned>& pixels) const
+static std::vector<bool> Covered(const std::vector<unsigned>& pixels, UINT size)
 {
     std::vector<bool> covered(pixels.size(), false);
     const int n = static_cast<int>(size);
@@ -540,20 +540,19 @@ std::vector<bool> CLookScene::Covered(const std::vector<unsigned>& pixels) const
                     int px = x + dx;
                     int py = y + dy;
                     all = px >= 0 && py >= 0 && px < n && py < n &&
-                          pixels[py * n + px] != kBackground;
+                          pixels[py * n + px] != CLookScene::kBackground;
                 }
             covered[y * n + x] = all;
         }
     return covered;
 }
 
-LookFigures CLookScene::Compare(const std::vector<unsigned>& reference,
-                                const std::vector<unsigned>& pass,
-                                const std::vector<unsigned>& bump) const
+LookFigures CompareLook(const std::vector<unsigned>& reference, const std::vector<unsigned>& pass,
+                        const std::vector<unsigned>& bump, UINT size)
 {
-    std::vector<bool> inReference = Covered(reference);
-    std::vector<bool> inPass = Covered(pass);
-    std::vector<bool> inBump = Covered(bump);
+    std::vector<bool> inReference = Covered(reference, size);
+    std::vector<bool> inPass = Covered(pass, size);
+    std::vector<bool> inBump = Covered(bump, size);
     double sum = 0;
     size_t count = 0;
     size_t torn = 0;
@@ -584,13 +583,14 @@ LookFigures CLookScene::Compare(const std::vector<unsigned>& reference,
     return {sum / count, 100.0 * torn / count};
 }
 
-HRESULT CLookScene::SavePicture(const std::vector<unsigned>& pixels, const char* path)
+HRESULT SaveLookPicture(IDirect3DDevice9* device, UINT size, const std::vector<unsigned>& pixels,
+                        const char* path)
 {
-    return SaveArgb(testDevice.Device(), size, pixels, path);
+    return SaveArgb(device, size, pixels, path);
 }
 
-HRESULT CLookScene::SaveDifference(const std::vector<unsigned>& a, const std::vector<unsigned>& b,
-                                   const char* path)
+HRESULT SaveLookDifference(IDirect3DDevice9* device, UINT size, const std::vector<unsigned>& a,
+                           const std::vector<unsigned>& b, const char* path)
 {
     std::vector<unsigned> difference(a.size());
     for (size_t k = 0; k < a.size(); ++k)
@@ -601,9 +601,10 @@ HRESULT CLookScene::SaveDifference(const std::vector<unsigned>& a, const std::ve
             int d = std::abs(int((a[k] >> shift) & 0xFF) - int((b[k] >> shift) & 0xFF));
             pixel |= static_cast<unsigned>(std::min(255, 4 * d)) << shift;
         }
-        difference[k] = (a[k] == kBackground || b[k] == kBackground) ? 0 : pixel;
+        difference[k] =
+            (a[k] == CLookScene::kBackground || b[k] == CLookScene::kBackground) ? 0 : pixel;
     }
-    return SaveArgb(testDevice.Device(), size, difference, path);
+    return SaveArgb(device, size, difference, path);
 }
 
 HRESULT MeasureLookAngle(CLookScene& scene, float angleDegrees, const char* artefactsFolder,
@@ -628,7 +629,7 @@ HRESULT MeasureLookAngle(CLookScene& scene, float angleDegrees, const char* arte
         {
             std::snprintf(name, sizeof name, "look-%02d-reference.png", int(angleDegrees));
             LookArtefactPath(path, artefactsFolder, name);
-            scene.SavePicture(reference, path);
+            SaveLookPicture(scene.Device(), scene.Size(), reference, path);
         }
         for (int p = 0; p < 3; ++p)
         {
@@ -641,7 +642,7 @@ HRESULT MeasureLookAngle(CLookScene& scene, float angleDegrees, const char* arte
             if (FAILED(hr))
                 return hr;
             const std::vector<unsigned>& picture = passes[p] == LookPass::Bump ? bump : pixels;
-            LookFigures one = scene.Compare(reference, picture, bump);
+            LookFigures one = CompareLook(reference, picture, bump, scene.Size());
             outcome[p]->error += one.error / kLookLightCount;
             outcome[p]->tearPercent += one.tearPercent / kLookLightCount;
             if (keep)
@@ -649,11 +650,11 @@ HRESULT MeasureLookAngle(CLookScene& scene, float angleDegrees, const char* arte
                 std::snprintf(name, sizeof name, "look-%02d-%s.png", int(angleDegrees),
                               LookPassName(passes[p]));
                 LookArtefactPath(path, artefactsFolder, name);
-                scene.SavePicture(picture, path);
+                SaveLookPicture(scene.Device(), scene.Size(), picture, path);
                 std::snprintf(name, sizeof name, "look-%02d-%s-difference.png", int(angleDegrees),
                               LookPassName(passes[p]));
                 LookArtefactPath(path, artefactsFolder, name);
-                scene.SaveDifference(reference, picture, path);
+                SaveLookDifference(scene.Device(), scene.Size(), reference, picture, path);
             }
         }
     }

@@ -55,6 +55,28 @@ struct LookFigures
 // doubled or a face smeared, not a blur and not an edge a pixel off.
 const int kTearMargin = 48;
 
+// The height map as the sampler reads it: bilinear, wrapping.
+struct HeightField
+{
+    std::vector<float> texels; // 0 to 1, row by row
+    UINT width = 0;
+    UINT height = 0;
+    float At(float u, float v) const;
+};
+
+HRESULT LoadHeightField(IDirect3DDevice9* device, const char* path, HeightField& field);
+
+// Compares a pass with the reference over the pixels all three cover, the
+// bump pass giving the tearing baseline; pictures of size x size pixels.
+LookFigures CompareLook(const std::vector<unsigned>& reference, const std::vector<unsigned>& pass,
+                        const std::vector<unsigned>& bump, UINT size);
+
+HRESULT SaveLookPicture(IDirect3DDevice9* device, UINT size, const std::vector<unsigned>& pixels,
+                        const char* path);
+// |a - b| per channel, four times amplified.
+HRESULT SaveLookDifference(IDirect3DDevice9* device, UINT size, const std::vector<unsigned>& a,
+                           const std::vector<unsigned>& b, const char* path);
+
 class CLookScene
 {
 public:
@@ -75,24 +97,13 @@ public:
     // Pixels of one pass (X8R8G8B8, row-major); the background is kBackground.
     HRESULT Render(LookPass pass, const LookView& view, std::vector<unsigned>& pixels);
 
-    // Compares a pass with the reference, the bump pass giving the tearing baseline.
-    LookFigures Compare(const std::vector<unsigned>& reference, const std::vector<unsigned>& pass,
-                        const std::vector<unsigned>& bump) const;
-
-    HRESULT SavePicture(const std::vector<unsigned>& pixels, const char* path);
-    // |a - b| per channel, four times amplified.
-    HRESULT SaveDifference(const std::vector<unsigned>& a, const std::vector<unsigned>& b,
-                           const char* path);
-
     UINT Size() const { return size; }
+    IDirect3DDevice9* Device() const { return testDevice.Device(); }
     static const unsigned kBackground = 0x00FF00FF;
 
 private:
-    HRESULT LoadHeights(const char* path);
-    float HeightAt(float u, float v) const;
     float LitShare(const D3DXVECTOR2& uv, const D3DXVECTOR3& towardsLight) const;
     HRESULT BuildGeometry();
-    std::vector<bool> Covered(const std::vector<unsigned>& pixels) const;
 
     CTestDevice testDevice;
     UINT size = 0;
@@ -111,9 +122,7 @@ private:
     IDirect3DIndexBuffer9* gridIndices = nullptr;
     UINT gridVertexCount = 0;
     UINT gridTriangleCount = 0;
-    std::vector<float> heights;
-    UINT heightWidth = 0;
-    UINT heightHeight = 0;
+    HeightField heights;
     float reliefDepth = 0;
 };
 

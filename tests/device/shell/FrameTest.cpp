@@ -152,6 +152,11 @@ struct LabelCase
     const char* label;
 };
 
+void PrintTo(const LabelCase& value, std::ostream* out)
+{
+    *out << '"' << value.label << '"';
+}
+
 class DeviceLabel : public ShellTest, public testing::WithParamInterface<LabelCase>
 {
 };

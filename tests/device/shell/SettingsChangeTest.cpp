@@ -50,7 +50,7 @@ void Click(HWND dialog, int button)
 // The dialog's part of a test: run inside its modal loop once its opening
 // cascade is over (a timer message comes only when nothing is posted).
 std::function<void(HWND)> dialogAction;
-int dialogsOpened = 0;
+int actedDialogs = 0;
 
 void CALLBACK ActInDialog(HWND, UINT, UINT_PTR timer, DWORD)
 {
@@ -58,7 +58,7 @@ void CALLBACK ActInDialog(HWND, UINT, UINT_PTR timer, DWORD)
     if (!dialog || !dialog->dialogWindow)
         return;
     KillTimer(nullptr, timer);
-    ++dialogsOpened;
+    ++actedDialogs;
     std::function<void(HWND)> action = std::move(dialogAction);
     dialogAction = nullptr;
     if (action)
@@ -114,7 +114,7 @@ protected:
     void UseDialog(std::function<void(HWND)> action)
     {
         dialogAction = std::move(action);
-        dialogsOpened = 0;
+        actedDialogs = 0;
         UINT_PTR timer = SetTimer(nullptr, 0, 20, ActInDialog);
         SendCommand(IDM_CHANGEDEVICE);
         KillTimer(nullptr, timer);
@@ -166,7 +166,7 @@ TEST_P(SettingsChangeChoice, ReachesCreateDevice)
                 Choose(dialog, choice.first, choice.second);
             Click(dialog, IDOK);
         });
-    EXPECT_EQ(dialogsOpened, 1);
+    EXPECT_EQ(actedDialogs, 1);
     EXPECT_TRUE(recordedBoxes.empty());
     ASSERT_EQ(direct3d->createDeviceCalls.size(), 2u);
     const FakeCreateDeviceCall& after = LastCreation();
@@ -312,7 +312,7 @@ TEST_F(SettingsChange, OkWithAnIncompleteHalfShowsANoticeAndKeepsTheDevice)
                 SendDlgItemMessageA(dialog, IDC_BACK_BUFFER_FORMAT_LIST, CB_GETCOUNT, 0, 0) > 0;
             Click(dialog, IDOK);
         });
-    EXPECT_EQ(dialogsOpened, 1);
+    EXPECT_EQ(actedDialogs, 1);
     EXPECT_FALSE(backBuffersOffered);
     ASSERT_EQ(recordedBoxes.size(), 1u);
     EXPECT_EQ(recordedBoxes[0].text, ErrorMessageText(APP_E_SETTINGS_INCOMPLETE));
@@ -365,14 +365,15 @@ TEST_F(SettingsChange, LeavingFullscreenWithoutAnyWindowedSettingSaysWhyAndStays
     {
         recordedBoxes.clear();
         log.clear();
-        dialogsOpened = 0;
+        actedDialogs = 0;
         command();
-        EXPECT_EQ(dialogsOpened, 0);
+        EXPECT_EQ(actedDialogs, 0);
         ASSERT_EQ(recordedBoxes.size(), 1u);
         EXPECT_EQ(recordedBoxes[0].text, ErrorMessageText(APP_E_NO_WINDOWED_SETTINGS));
-        // A notice over the fullscreen device, raised above it to be read.
-        EXPECT_EQ(recordedBoxes[0].type,
-                  static_cast<UINT>(MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND));
+        // A notice over the fullscreen device, owned by its window so that
+        // it stands above it to be read.
+        EXPECT_EQ(recordedBoxes[0].owner, app->mainWindow);
+        EXPECT_EQ(recordedBoxes[0].type, static_cast<UINT>(MB_ICONWARNING));
         EXPECT_EQ(Only({"Reset", "CreateDevice(HAL)", "InvalidateDeviceResources"}), Log{});
         EXPECT_FALSE(app->inWindow);
         EXPECT_FALSE(app->chosenSettings.windowed);
