@@ -42,10 +42,10 @@ function(parallax_device_test name)
     parallax_gtest(device ${name} ${ARGN})
 endfunction()
 
-# parallax_e2e_test(name script): bash script, given the run folder, the Wine
-# wrapper and the tests' prefix as arguments. The scripts drive the program on
-# an X display with Wine, so they exist only in the cross build.
-function(parallax_e2e_test name script)
+# A bash script that drives the real program, given the run folder, the Wine
+# wrapper and the tests' prefix as arguments; it has the screen and keyboard
+# to itself. Further arguments are extra ctest properties.
+function(parallax_script_test name script label timeout)
     if(NOT CMAKE_CROSSCOMPILING)
         return()
     endif()
@@ -53,7 +53,15 @@ function(parallax_e2e_test name script)
         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script}
                 ${PARALLAX_RUN_DIR} ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${PARALLAX_WINE_PREFIX}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 300
+    set_tests_properties(${name} PROPERTIES LABELS ${label} RUN_SERIAL TRUE TIMEOUT ${timeout}
+        ${ARGN})
+endfunction()
+
+# parallax_e2e_test(name script): bash script, given the run folder, the Wine
+# wrapper and the tests' prefix as arguments. The scripts drive the program on
+# an X display with Wine, so they exist only in the cross build.
+function(parallax_e2e_test name script)
+    parallax_script_test(${name} ${script} e2e 300
         ENVIRONMENT "E2E_ARTEFACTS_DIR=${PARALLAX_ARTEFACTS_DIR}")
 endfunction()
 
@@ -69,12 +77,5 @@ endfunction()
 # parallax_soak_test(name script): a long stress or soak script, run only by
 # make soak; given the same arguments as an end-to-end script.
 function(parallax_soak_test name script)
-    if(NOT CMAKE_CROSSCOMPILING)
-        return()
-    endif()
-    add_test(NAME ${name}
-        COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script}
-                ${PARALLAX_RUN_DIR} ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${PARALLAX_WINE_PREFIX}
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES LABELS soak RUN_SERIAL TRUE TIMEOUT 3600)
+    parallax_script_test(${name} ${script} soak 3600)
 endfunction()

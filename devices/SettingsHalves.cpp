@@ -15,30 +15,22 @@ bool HalfIsComplete(const CDeviceEnumerator& enumerator, const DeviceSettings& s
 
 void CopyHalf(const DeviceSettings& source, bool windowedHalf, DeviceSettings& target)
 {
-    if (windowedHalf)
+    // Each field of a half named once, beside its twin in the other half.
+    const auto copy = [&](auto windowedField, auto fullscreenField)
     {
-        target.windowedAdapter = source.windowedAdapter;
-        target.windowedDevice = source.windowedDevice;
-        target.windowedCombination = source.windowedCombination;
-        target.windowedMode = source.windowedMode;
-        target.windowedDepthStencil = source.windowedDepthStencil;
-        target.windowedMultisampleType = source.windowedMultisampleType;
-        target.windowedMultisampleQuality = source.windowedMultisampleQuality;
-        target.windowedVertexProcessing = source.windowedVertexProcessing;
-        target.windowedPresentInterval = source.windowedPresentInterval;
-    }
-    else
-    {
-        target.fullscreenAdapter = source.fullscreenAdapter;
-        target.fullscreenDevice = source.fullscreenDevice;
-        target.fullscreenCombination = source.fullscreenCombination;
-        target.fullscreenMode = source.fullscreenMode;
-        target.fullscreenDepthStencil = source.fullscreenDepthStencil;
-        target.fullscreenMultisampleType = source.fullscreenMultisampleType;
-        target.fullscreenMultisampleQuality = source.fullscreenMultisampleQuality;
-        target.fullscreenVertexProcessing = source.fullscreenVertexProcessing;
-        target.fullscreenPresentInterval = source.fullscreenPresentInterval;
-    }
+        const auto field = windowedHalf ? windowedField : fullscreenField;
+        target.*field = source.*field;
+    };
+    copy(&DeviceSettings::windowedAdapter, &DeviceSettings::fullscreenAdapter);
+    copy(&DeviceSettings::windowedDevice, &DeviceSettings::fullscreenDevice);
+    copy(&DeviceSettings::windowedCombination, &DeviceSettings::fullscreenCombination);
+    copy(&DeviceSettings::windowedMode, &DeviceSettings::fullscreenMode);
+    copy(&DeviceSettings::windowedDepthStencil, &DeviceSettings::fullscreenDepthStencil);
+    copy(&DeviceSettings::windowedMultisampleType, &DeviceSettings::fullscreenMultisampleType);
+    copy(&DeviceSettings::windowedMultisampleQuality,
+         &DeviceSettings::fullscreenMultisampleQuality);
+    copy(&DeviceSettings::windowedVertexProcessing, &DeviceSettings::fullscreenVertexProcessing);
+    copy(&DeviceSettings::windowedPresentInterval, &DeviceSettings::fullscreenPresentInterval);
 }
 
 HRESULT AcceptDialogSettings(const CDeviceEnumerator& enumerator, const DeviceSettings& received,

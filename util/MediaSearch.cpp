@@ -9,6 +9,14 @@ const char kSamplesPathValue[] = "DX9SDK Samples Path";
 const char kMediaSuffix[] = "\\Media\\";
 constexpr int kBareNameSize = MAX_PATH;
 
+// A value of another type (a number, binary data) is no folder name; taking
+// it byte for byte would make up a path from whatever it holds.
+bool IsStringType(DWORD type)
+{
+    return type == REG_SZ || type == REG_EXPAND_SZ;
+}
+} // namespace
+
 bool OpensForReading(const char* path)
 {
     HANDLE file =
@@ -18,14 +26,6 @@ bool OpensForReading(const char* path)
     CloseHandle(file);
     return true;
 }
-
-// A value of another type (a number, binary data) is no folder name; taking
-// it byte for byte would make up a path from whatever it holds.
-bool IsStringType(DWORD type)
-{
-    return type == REG_SZ || type == REG_EXPAND_SZ;
-}
-} // namespace
 
 HRESULT CopyBoundedString(char* destination, const char* source, int size)
 {

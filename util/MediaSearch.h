@@ -20,6 +20,10 @@ HRESULT LocateMediaFile(char* buffer, int size, const char* name);
 // The SDK's samples folder from the registry followed by "\Media\".
 HRESULT GetMediaSearchRoot(char* buffer, int size);
 
+// Whether an existing file of that path opens for reading, as the search
+// tries each candidate.
+bool OpensForReading(const char* path);
+
 // Copies at most size - 1 characters and always terminates; the rest of the
 // buffer is filled with NUL.
 HRESULT CopyBoundedString(char* destination, const char* source, int size);

@@ -9,16 +9,6 @@ namespace
 {
 constexpr int kReportSize = 1024;
 
-bool Opens(const char* path)
-{
-    HANDLE file =
-        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(file);
-    return true;
-}
-
 // Appends text to buffer, cut to fit.
 void Append(char* buffer, int size, const char* text)
 {
@@ -77,11 +67,11 @@ HRESULT DescribeMediaSearch(char* buffer, int size, const char* name, MediaLooku
     Append(bareInCurrent, MAX_PATH, bareName);
 
     const char* found = nullptr;
-    if (Opens(fullPath))
+    if (OpensForReading(fullPath))
         found = fullPath;
-    else if (lookup == MediaLookup::MediaSearch && bareName[0] && Opens(bareName))
+    else if (lookup == MediaLookup::MediaSearch && bareName[0] && OpensForReading(bareName))
         found = bareInCurrent;
-    else if (sdkPath[0] && Opens(sdkPath))
+    else if (sdkPath[0] && OpensForReading(sdkPath))
         found = sdkPath;
     if (found)
     {

@@ -146,6 +146,17 @@ template <typename F> void Hook(void** table, size_t slot, F& real, F hook)
     real = reinterpret_cast<F>(table[slot]);
     WriteSlot(&table[slot], reinterpret_cast<void*>(hook));
 }
+
+// Points the program's import of name at counted, keeping the function it
+// imported in real; false when the program does not import it.
+template <typename F> bool HookImport(const char* name, F& real, F counted)
+{
+    void** slot = BenchFindImport(name);
+    if (!slot)
+        return false;
+    real = reinterpret_cast<F>(BenchReplaceImport(slot, reinterpret_cast<void*>(counted)));
+    return true;
+}
 } // namespace
 
 double BenchSeconds()
@@ -252,26 +263,11 @@ void* BenchReplaceImport(void** slot, void* function)
 bool BenchInstallAllocationCounter()
 {
     int hooked = 0;
-    if (void** slot = BenchFindImport("malloc"))
-        realMalloc = reinterpret_cast<MallocFunction>(
-            BenchReplaceImport(slot, reinterpret_cast<void*>(CountedMalloc))),
-        ++hooked;
-    if (void** slot = BenchFindImport("calloc"))
-        realCalloc = reinterpret_cast<CallocFunction>(
-            BenchReplaceImport(slot, reinterpret_cast<void*>(CountedCalloc))),
-        ++hooked;
-    if (void** slot = BenchFindImport("realloc"))
-        realRealloc = reinterpret_cast<ReallocFunction>(
-            BenchReplaceImport(slot, reinterpret_cast<void*>(CountedRealloc))),
-        ++hooked;
-    if (void** slot = BenchFindImport("HeapAlloc"))
-        realHeapAlloc = reinterpret_cast<HeapAllocFunction>(
-            BenchReplaceImport(slot, reinterpret_cast<void*>(CountedHeapAlloc))),
-        ++hooked;
-    if (void** slot = BenchFindImport("HeapReAlloc"))
-        realHeapReAlloc = reinterpret_cast<HeapReAllocFunction>(
-            BenchReplaceImport(slot, reinterpret_cast<void*>(CountedHeapReAlloc))),
-        ++hooked;
+    hooked += HookImport("malloc", realMalloc, CountedMalloc);
+    hooked += HookImport("calloc", realCalloc, CountedCalloc);
+    hooked += HookImport("realloc", realRealloc, CountedRealloc);
+    hooked += HookImport("HeapAlloc", realHeapAlloc, CountedHeapAlloc);
+    hooked += HookImport("HeapReAlloc", realHeapReAlloc, CountedHeapReAlloc);
     return hooked > 0;
 }
 

@@ -94,22 +94,6 @@ std::vector<float> VectorList(const std::vector<Vec3>& vectors)
     return list;
 }
 
-bool IsConsistent(const MeshData& mesh)
-{
-    const size_t vertices = mesh.positions.size();
-    if (vertices == 0 || mesh.normals.size() != vertices || mesh.texCoords.size() != vertices ||
-        mesh.faces.empty() || mesh.faceMaterials.size() != mesh.faces.size() ||
-        mesh.materials.empty())
-        return false;
-    for (const Face& f : mesh.faces)
-        if (f.a >= vertices || f.b >= vertices || f.c >= vertices)
-            return false;
-    for (uint32_t material : mesh.faceMaterials)
-        if (material >= mesh.materials.size())
-            return false;
-    return true;
-}
-
 void WriteMesh(CTokenWriter& out, const MeshData& mesh, const char* meshName)
 {
     const std::vector<uint32_t> faces = FaceList(mesh);
@@ -164,9 +148,25 @@ void WriteMesh(CTokenWriter& out, const MeshData& mesh, const char* meshName)
 }
 } // namespace
 
+bool MeshIsConsistent(const MeshData& mesh)
+{
+    const size_t vertices = mesh.positions.size();
+    if (vertices == 0 || mesh.normals.size() != vertices || mesh.texCoords.size() != vertices ||
+        mesh.faces.empty() || mesh.faceMaterials.size() != mesh.faces.size() ||
+        mesh.materials.empty())
+        return false;
+    for (const Face& f : mesh.faces)
+        if (f.a >= vertices || f.b >= vertices || f.c >= vertices)
+            return false;
+    for (uint32_t material : mesh.faceMaterials)
+        if (material >= mesh.materials.size())
+            return false;
+    return true;
+}
+
 HRESULT SaveBinaryXFile(const MeshData& mesh, const char* meshName, const char* path)
 {
-    if (!IsConsistent(mesh))
+    if (!MeshIsConsistent(mesh))
     {
         std::fprintf(stderr, "mediagen: inconsistent mesh for %s\n", path);
         return E_INVALIDARG;

@@ -10,6 +10,11 @@
 
 #include <windows.h>
 
+// Whether an X file can hold the mesh: a normal and a texture coordinate per
+// position, a material number per face, and every vertex index and material
+// number in range. Both X writers check it first.
+bool MeshIsConsistent(const MeshData& mesh);
+
 // E_INVALIDARG for an inconsistent mesh (sizes, indices, material numbers),
 // E_FAIL when the file cannot be written; a message goes to stderr.
 HRESULT SaveBinaryXFile(const MeshData& mesh, const char* meshName, const char* path);

@@ -1,5 +1,7 @@
 #include "tools/mediagen/XFile.h"
 
+#include "tools/mediagen/BinaryXFile.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -46,26 +48,11 @@ void PutColour(FILE* file, const double* rgb, int components)
     std::fputs(";\n", file);
 }
 
-bool IsConsistent(const MeshData& mesh)
-{
-    size_t vertices = mesh.positions.size();
-    if (vertices == 0 || mesh.normals.size() != vertices || mesh.texCoords.size() != vertices ||
-        mesh.faces.empty() || mesh.faceMaterials.size() != mesh.faces.size() ||
-        mesh.materials.empty())
-        return false;
-    for (const Face& f : mesh.faces)
-        if (f.a >= vertices || f.b >= vertices || f.c >= vertices)
-            return false;
-    for (uint32_t material : mesh.faceMaterials)
-        if (material >= mesh.materials.size())
-            return false;
-    return true;
-}
 } // namespace
 
 HRESULT SaveTextXFile(const MeshData& mesh, const char* meshName, const char* path)
 {
-    if (!IsConsistent(mesh))
+    if (!MeshIsConsistent(mesh))
     {
         std::fprintf(stderr, "mediagen: inconsistent mesh for %s\n", path);
         return E_INVALIDARG;

@@ -14,6 +14,7 @@
 #include "TestCatalogue.h"
 #include "devices/SettingsDialog.h"
 #include "resources/resource.h"
+#include "tests/support/DialogDriving.h"
 
 namespace
 {
@@ -45,37 +46,6 @@ ListState ReadList(HWND dialog, int control)
     return state;
 }
 
-// Runs every posted message; the cascade ends when nothing more is posted.
-void RunPostedMessages()
-{
-    MSG message;
-    for (int guard = 0; guard < 100000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++guard)
-    {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
-
-// What a user's choice does: the list's selection moves and the list tells
-// its parent.
-void Choose(HWND dialog, int control, const char* text)
-{
-    HWND list = GetDlgItem(dialog, control);
-    const LRESULT index = SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                       reinterpret_cast<LPARAM>(text));
-    ASSERT_NE(CB_ERR, index) << "no item \"" << text << "\" in list " << control;
-    SendMessageA(list, CB_SETCURSEL, index, 0);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(control, CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(list));
-    RunPostedMessages();
-}
-
-void Click(HWND dialog, int button)
-{
-    SendMessageA(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
-    RunPostedMessages();
-}
-
 bool IsChecked(HWND dialog, int button)
 {
     return IsDlgButtonChecked(dialog, button) == BST_CHECKED;
@@ -84,6 +54,18 @@ bool IsChecked(HWND dialog, int button)
 bool IsEnabled(HWND dialog, int control)
 {
     return IsWindowEnabled(GetDlgItem(dialog, control)) != FALSE;
+}
+
+// Only the windowed (or only the fullscreen) button can be pressed, and it is
+// the marked one: the disabled button is never the marked one.
+void ExpectOnlyModeOffered(HWND dialog, bool windowed)
+{
+    const int offered = windowed ? IDC_WINDOWED : IDC_FULLSCREEN;
+    const int refused = windowed ? IDC_FULLSCREEN : IDC_WINDOWED;
+    EXPECT_TRUE(IsEnabled(dialog, offered)) << offered;
+    EXPECT_FALSE(IsEnabled(dialog, refused)) << refused;
+    EXPECT_TRUE(IsChecked(dialog, offered)) << offered;
+    EXPECT_FALSE(IsChecked(dialog, refused)) << refused;
 }
 
 LPARAM Packed(UINT width, UINT height)
@@ -205,64 +187,31 @@ protected:
                                                         {},
                                                         {HARDWARE_VP, SOFTWARE_VP},
                                                         {D3DPRESENT_INTERVAL_DEFAULT}});
-        windowedXrgb = catalogue.AddCombination(hal, {D3DFMT_X8R8G8B8,
-                                                      D3DFMT_X8R8G8B8,
-                                                      true,
-                                                      {D3DFMT_D16},
-                                                      {{D3DMULTISAMPLE_NONE, 1}},
-                                                      {},
-                                                      {SOFTWARE_VP},
-                                                      {D3DPRESENT_INTERVAL_DEFAULT}});
+        windowedXrgb = catalogue.AddPlainCombination(hal, D3DFMT_X8R8G8B8, true);
         // Only a windowed combination uses this adapter format.
-        windowedX1 = catalogue.AddCombination(hal, {D3DFMT_X1R5G5B5,
-                                                    D3DFMT_X1R5G5B5,
-                                                    true,
-                                                    {D3DFMT_D16},
-                                                    {{D3DMULTISAMPLE_NONE, 1}},
-                                                    {},
-                                                    {SOFTWARE_VP},
-                                                    {D3DPRESENT_INTERVAL_DEFAULT}});
-        fullscreenR5G6B5 = catalogue.AddCombination(hal, {D3DFMT_R5G6B5,
-                                                          D3DFMT_R5G6B5,
-                                                          false,
-                                                          {D3DFMT_D16},
-                                                          {{D3DMULTISAMPLE_NONE, 1}},
-                                                          {},
-                                                          {SOFTWARE_VP},
-                                                          {D3DPRESENT_INTERVAL_DEFAULT}});
+        windowedX1 = catalogue.AddPlainCombination(hal, D3DFMT_X1R5G5B5, true);
+        fullscreenR5G6B5 = catalogue.AddPlainCombination(hal, D3DFMT_R5G6B5, false);
 
         reference = catalogue.AddDevice(primary, D3DDEVTYPE_REF);
-        referenceFullscreen = catalogue.AddCombination(reference, {D3DFMT_X8R8G8B8,
-                                                                   D3DFMT_X8R8G8B8,
-                                                                   false,
-                                                                   {D3DFMT_D16},
-                                                                   {{D3DMULTISAMPLE_NONE, 1}},
-                                                                   {},
-                                                                   {SOFTWARE_VP},
-                                                                   {D3DPRESENT_INTERVAL_DEFAULT}});
+        referenceFullscreen = catalogue.AddPlainCombination(reference, D3DFMT_X8R8G8B8, false);
 
         // Ordinal 1 was left out of the catalogue.
         secondary = catalogue.AddAdapter(2, "Fake Secondary Adapter");
         catalogue.AddMode(secondary, 1280, 1024, 60, D3DFMT_X8R8G8B8);
         secondaryHal = catalogue.AddDevice(secondary, D3DDEVTYPE_HAL);
-        secondaryFullscreen = catalogue.AddCombination(
-            secondaryHal, {D3DFMT_X8R8G8B8,
-                           D3DFMT_X8R8G8B8,
-                           false,
-                           {D3DFMT_D24X8},
-                           {{D3DMULTISAMPLE_NONE, 1}},
-                           {},
-                           {HARDWARE_VP},
-                           {D3DPRESENT_INTERVAL_DEFAULT, D3DPRESENT_INTERVAL_ONE}});
-        secondaryWindowed = catalogue.AddCombination(
-            secondaryHal, {D3DFMT_X8R8G8B8,
-                           D3DFMT_X8R8G8B8,
-                           true,
-                           {D3DFMT_D24X8},
-                           {{D3DMULTISAMPLE_NONE, 1}},
-                           {},
-                           {HARDWARE_VP},
-                           {D3DPRESENT_INTERVAL_DEFAULT, D3DPRESENT_INTERVAL_ONE}});
+        // The same choices in both modes.
+        CombinationRecipe secondaryRecipe = {
+            D3DFMT_X8R8G8B8,
+            D3DFMT_X8R8G8B8,
+            false,
+            {D3DFMT_D24X8},
+            {{D3DMULTISAMPLE_NONE, 1}},
+            {},
+            {HARDWARE_VP},
+            {D3DPRESENT_INTERVAL_DEFAULT, D3DPRESENT_INTERVAL_ONE}};
+        secondaryFullscreen = catalogue.AddCombination(secondaryHal, secondaryRecipe);
+        secondaryRecipe.windowed = true;
+        secondaryWindowed = catalogue.AddCombination(secondaryHal, secondaryRecipe);
 
         // Values that are not the first of their lists, so that a list that
         // only fell back to its first item shows.
@@ -709,11 +658,7 @@ TEST_F(SettingsDialog, DeviceWithFullscreenCombinationsOnlyMarksFullscreen)
     auto open = Open(settings);
     HWND window = open->window;
     Choose(window, IDC_DEVICE_LIST, "D3DDEVTYPE_REF");
-
-    EXPECT_FALSE(IsEnabled(window, IDC_WINDOWED));
-    EXPECT_TRUE(IsEnabled(window, IDC_FULLSCREEN));
-    EXPECT_TRUE(IsChecked(window, IDC_FULLSCREEN));
-    EXPECT_FALSE(IsChecked(window, IDC_WINDOWED));
+    ExpectOnlyModeOffered(window, false);
 
     const DeviceSettings& working = open->dialog.workingSettings;
     EXPECT_FALSE(working.windowed);
@@ -748,24 +693,12 @@ TEST_F(SettingsDialog, DeviceWithWindowedCombinationsOnlyMarksWindowed)
 {
     DeviceRecord* software = catalogue.AddDevice(primary, D3DDEVTYPE_SW);
     FormatCombination* softwareWindowed =
-        catalogue.AddCombination(software, {D3DFMT_X8R8G8B8,
-                                            D3DFMT_X8R8G8B8,
-                                            true,
-                                            {D3DFMT_D16},
-                                            {{D3DMULTISAMPLE_NONE, 1}},
-                                            {},
-                                            {SOFTWARE_VP},
-                                            {D3DPRESENT_INTERVAL_DEFAULT}});
+        catalogue.AddPlainCombination(software, D3DFMT_X8R8G8B8, true);
     auto open = Open(Fullscreen());
     HWND window = open->window;
     ASSERT_TRUE(IsChecked(window, IDC_FULLSCREEN));
     Choose(window, IDC_DEVICE_LIST, "D3DDEVTYPE_SW");
-
-    // The disabled button is never the marked one.
-    EXPECT_TRUE(IsEnabled(window, IDC_WINDOWED));
-    EXPECT_FALSE(IsEnabled(window, IDC_FULLSCREEN));
-    EXPECT_TRUE(IsChecked(window, IDC_WINDOWED));
-    EXPECT_FALSE(IsChecked(window, IDC_FULLSCREEN));
+    ExpectOnlyModeOffered(window, true);
 
     const DeviceSettings& working = open->dialog.workingSettings;
     EXPECT_TRUE(working.windowed);
@@ -784,14 +717,7 @@ TEST_F(SettingsDialog, AdapterWithoutCombinationForTheDesktopLeavesTheHalfIncomp
     AdapterRecord* third = catalogue.AddAdapter(3, "Fake Sixteen-Bit Adapter");
     catalogue.AddMode(third, 800, 600, 60, D3DFMT_R5G6B5);
     DeviceRecord* thirdHal = catalogue.AddDevice(third, D3DDEVTYPE_HAL);
-    catalogue.AddCombination(thirdHal, {D3DFMT_R5G6B5,
-                                        D3DFMT_R5G6B5,
-                                        true,
-                                        {D3DFMT_D16},
-                                        {{D3DMULTISAMPLE_NONE, 1}},
-                                        {},
-                                        {SOFTWARE_VP},
-                                        {D3DPRESENT_INTERVAL_DEFAULT}});
+    catalogue.AddPlainCombination(thirdHal, D3DFMT_R5G6B5, true);
     auto open = Open(settings);
     HWND window = open->window;
     Choose(window, IDC_ADAPTER_LIST, "Fake Sixteen-Bit Adapter");

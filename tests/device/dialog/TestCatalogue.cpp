@@ -87,3 +87,16 @@ FormatCombination* CTestCatalogue::AddCombination(DeviceRecord* device,
     device->combinations->Append(combination);
     return combination;
 }
+
+FormatCombination* CTestCatalogue::AddPlainCombination(DeviceRecord* device, D3DFORMAT format,
+                                                       bool windowed)
+{
+    return AddCombination(device, {format,
+                                   format,
+                                   windowed,
+                                   {D3DFMT_D16},
+                                   {{D3DMULTISAMPLE_NONE, 1}},
+                                   {},
+                                   {SOFTWARE_VP},
+                                   {D3DPRESENT_INTERVAL_DEFAULT}});
+}

@@ -34,6 +34,10 @@ public:
                  D3DFORMAT format);
     DeviceRecord* AddDevice(AdapterRecord* adapter, D3DDEVTYPE deviceType);
     FormatCombination* AddCombination(DeviceRecord* device, const CombinationRecipe& recipe);
+    // One format for adapter and back buffer, and one of everything else: a
+    // D16 depth buffer, no multisampling, software vertex processing and the
+    // default present interval.
+    FormatCombination* AddPlainCombination(DeviceRecord* device, D3DFORMAT format, bool windowed);
 
 private:
     CDeviceEnumerator& enumerator;

@@ -1,7 +1,7 @@
 // The generated media as the program reads them: meshes and images through
 // D3DX, texture names through the media search, from the build's run folder.
 #include "tests/device/media/MediaReader.h"
-#include "tests/support/TestDevice.h"
+#include "tests/support/RunFolderTest.h"
 #include "util/MediaSearch.h"
 
 #include <gtest/gtest.h>
@@ -16,22 +16,9 @@ namespace
 const char kDecalOfMaterial[][16] = {"brick-red.dds", "brick-slate.dds", "brick-sand.dds"};
 
 // Works in the run folder, as the program does.
-class MediaFiles : public ::testing::Test
+class MediaFiles : public RunFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        GetCurrentDirectoryA(MAX_PATH, previousFolder);
-        ASSERT_TRUE(SetCurrentDirectoryA(PARALLAX_RUN_DIR));
-        ASSERT_EQ(S_OK, testDevice.Open());
-    }
-
-    void TearDown() override
-    {
-        testDevice.Close();
-        SetCurrentDirectoryA(previousFolder);
-    }
-
     void ReadMeshOrFail(const char* name, MeshContents& contents)
     {
         char path[MAX_PATH] = "";
@@ -61,9 +48,6 @@ protected:
                 texture->Release();
         }
     }
-
-    CTestDevice testDevice;
-    char previousFolder[MAX_PATH] = "";
 };
 
 D3DXVECTOR3 FaceCross(const MeshContents& mesh, size_t face)

@@ -1,7 +1,7 @@
 // The forms the generated media are stored in, chosen for loading speed: the
 // meshes in the binary X format, the materials' textures as DDS files with
 // their whole mip chain in the device's own pixel format.
-#include "tests/support/TestDevice.h"
+#include "tests/support/RunFolderTest.h"
 
 #include <d3dx9.h>
 #include <gtest/gtest.h>
@@ -14,24 +14,8 @@ namespace
 const char* const kMaterialTextures[] = {"brick-red.dds", "brick-slate.dds", "brick-sand.dds",
                                          "ground.dds"};
 
-class MediaFormats : public ::testing::Test
+class MediaFormats : public RunFolderTest
 {
-protected:
-    void SetUp() override
-    {
-        GetCurrentDirectoryA(MAX_PATH, previousFolder);
-        ASSERT_TRUE(SetCurrentDirectoryA(PARALLAX_RUN_DIR));
-        ASSERT_EQ(S_OK, testDevice.Open());
-    }
-
-    void TearDown() override
-    {
-        testDevice.Close();
-        SetCurrentDirectoryA(previousFolder);
-    }
-
-    char previousFolder[MAX_PATH] = "";
-    CTestDevice testDevice;
 };
 
 TEST_F(MediaFormats, MeshesAreInTheBinaryXFormat)

@@ -4,7 +4,7 @@
 // correct range per subset.
 #include "mesh/FileMesh.h"
 #include "mesh/VertexCacheOrder.h"
-#include "tests/support/TestDevice.h"
+#include "tests/support/RunFolderTest.h"
 #include "util/MediaSearch.h"
 
 #include <gtest/gtest.h>
@@ -71,14 +71,14 @@ void ReadFaces(ID3DXMesh* mesh, MeshFaces& out)
         std::sort(subset.second.begin(), subset.second.end());
 }
 
-class TeapotOrder : public ::testing::Test
+class TeapotOrder : public RunFolderTest
 {
 protected:
     void SetUp() override
     {
-        GetCurrentDirectoryA(MAX_PATH, previousFolder);
-        ASSERT_TRUE(SetCurrentDirectoryA(PARALLAX_RUN_DIR));
-        ASSERT_EQ(S_OK, testDevice.Open());
+        RunFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(S_OK, teapot.Load(testDevice.Device(), "t-pot.x"));
         ASSERT_NO_FATAL_FAILURE(ReadFaces(teapot.SourceMesh(), loaded));
 
@@ -102,12 +102,9 @@ protected:
         if (sorted)
             sorted->Release();
         teapot.Unload();
-        testDevice.Close();
-        SetCurrentDirectoryA(previousFolder);
+        RunFolderTest::TearDown();
     }
 
-    char previousFolder[MAX_PATH] = "";
-    CTestDevice testDevice;
     CFileMesh teapot{"CD3DFile_Mesh"};
     ID3DXMesh* sorted = nullptr;
     MeshFaces loaded;

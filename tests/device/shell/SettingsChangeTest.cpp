@@ -3,6 +3,7 @@
 // the settings is missing or incomplete: chosen on demand, or refused with a
 // notice while the device stays.
 #include "tests/device/shell/ShellHarness.h"
+#include "tests/support/DialogDriving.h"
 
 #include <functional>
 
@@ -14,38 +15,6 @@
 namespace
 {
 using Log = std::vector<std::string>;
-
-// Runs every posted message: the dialog's cascade ends when nothing more is
-// posted.
-void RunPostedMessages()
-{
-    MSG message;
-    for (int guard = 0; guard < 100000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++guard)
-    {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
-
-// What a user's choice does: the list's selection moves and the list tells
-// its parent.
-void Choose(HWND dialog, int control, const char* text)
-{
-    HWND list = GetDlgItem(dialog, control);
-    const LRESULT index = SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                       reinterpret_cast<LPARAM>(text));
-    ASSERT_NE(CB_ERR, index) << "no item \"" << text << "\" in list " << control;
-    SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(control, CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(list));
-    RunPostedMessages();
-}
-
-void Click(HWND dialog, int button)
-{
-    SendMessageA(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
-    RunPostedMessages();
-}
 
 // The dialog's part of a test: run inside its modal loop once its opening
 // cascade is over (a timer message comes only when nothing is posted).
