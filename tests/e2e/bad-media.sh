@@ -9,18 +9,6 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/demo-common.sh"
 e2e_init "$@"
-original_run_dir=$E2E_RUN_DIR
-
-# bad_media_copy NAME: later starts run from a fresh copy of the run folder.
-bad_media_copy() {
-    local copy=$E2E_WORK/run-$1
-    rm -rf "$copy"
-    mkdir -p "$copy"
-    cp -a "$original_run_dir"/. "$copy"/
-    rm -f "$copy/screenshot.png"
-    E2E_RUN_DIR=$copy
-    E2E_PROGRAM=$copy/parallax.exe
-}
 
 # The debugger output holds the box's text, its line breaks written as \n.
 bad_media_traced() {
@@ -62,20 +50,20 @@ bad_media_effect() {
     e2e_wait_wineserver_gone
 }
 
-bad_media_copy effect-cut
-head -c 2000 "$original_run_dir/hlsl.fx" >"$E2E_RUN_DIR/hlsl.fx"
+e2e_use_run_copy effect-cut
+head -c 2000 "$E2E_GIVEN_RUN_DIR/hlsl.fx" >"$E2E_RUN_DIR/hlsl.fx"
 bad_media_effect effect-cut 'it is a damaged compiled effect:\n'
 
-bad_media_copy effect-empty
+e2e_use_run_copy effect-empty
 : >"$E2E_RUN_DIR/hlsl.fx"
 bad_media_effect effect-empty 'it is empty.'
 
-bad_media_copy effect-garbage
+e2e_use_run_copy effect-garbage
 head -c 3000 /dev/urandom >"$E2E_RUN_DIR/hlsl.fx"
 bad_media_effect effect-garbage 'it is not a compiled effect'
 
 # Two meshes in one file: the loader's merged mesh points past its vertices.
-bad_media_copy teapot-two-meshes
+e2e_use_run_copy teapot-two-meshes
 cat >"$E2E_RUN_DIR/t-pot.x" <<'EOF'
 xof 0303txt 0032
 Mesh left {
@@ -102,8 +90,8 @@ e2e_check 'two meshes: exit code 0' test "$E2E_EXIT_CODE" -eq 0
 e2e_wait_wineserver_gone
 
 # Started from another folder: the bitmaps, opened by bare name, are not there.
-E2E_RUN_DIR=$original_run_dir
-E2E_PROGRAM=$original_run_dir/parallax.exe
+E2E_RUN_DIR=$E2E_GIVEN_RUN_DIR
+E2E_PROGRAM=$E2E_GIVEN_RUN_DIR/parallax.exe
 elsewhere=$E2E_WORK/elsewhere
 mkdir -p "$elsewhere"
 E2E_STARTS=$((E2E_STARTS + 1))
@@ -126,7 +114,7 @@ e2e_check 'elsewhere: exit code 0' test "$E2E_EXIT_CODE" -eq 0
 e2e_wait_wineserver_gone
 
 # A read-only run folder: the program writes nothing, so it runs as usual.
-bad_media_copy read-only
+e2e_use_run_copy read-only
 chmod -R a-w "$E2E_RUN_DIR"
 e2e_start
 e2e_wait_window

@@ -30,17 +30,12 @@ demo_clear() {
     demo_count_colour "$1" 0 "#$E2E_CLEAR_COLOUR"
 }
 
-# demo_use_copy_without FILE: later starts run from a copy of the run folder
+# demo_use_copy_without FILE: later starts run from a copy of the given run folder
 # that lacks FILE.
 demo_use_copy_without() {
-    local copy=$E2E_WORK/run-without-$1
-    rm -rf "$copy"
-    mkdir -p "$copy"
-    cp -a "$E2E_RUN_DIR"/. "$copy"/
-    rm -f "$copy/$1" "$copy/screenshot.png"
-    E2E_RUN_DIR=$copy
-    E2E_PROGRAM=$copy/parallax.exe
-    e2e_note "running from $copy (without $1)"
+    e2e_use_run_copy "without-$1"
+    rm -f "$E2E_RUN_DIR/$1"
+    e2e_note "running from $E2E_RUN_DIR (without $1)"
 }
 
 # A visible window titled TITLE other than the main window; sets DEMO_BOX.

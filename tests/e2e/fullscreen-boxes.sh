@@ -13,19 +13,6 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/dialog-common.sh"
 source "$(dirname "$0")/lifecycle-common.sh"
 lifecycle_init "$@"
-original_run_dir=$E2E_RUN_DIR
-
-# from_copy NAME: later starts run from a copy of the run folder that the
-# script may change.
-from_copy() {
-    local copy=$E2E_WORK/run-$1
-    rm -rf "$copy"
-    mkdir -p "$copy"
-    cp -a "$original_run_dir"/. "$copy"/
-    rm -f "$copy/screenshot.png"
-    E2E_RUN_DIR=$copy
-    E2E_PROGRAM=$copy/parallax.exe
-}
 
 # A visible top-level window of the program titled TITLE besides the main
 # window; sets LIFECYCLE_BOX.
@@ -85,7 +72,7 @@ rebuild_fullscreen_without() {
 }
 
 e2e_note 'case: the effect fails to load while the new device is fullscreen'
-from_copy without-effect
+e2e_use_run_copy without-effect
 rebuild_fullscreen_without hlsl.fx
 e2e_wait_until 30 'the box "ERROR"' box_shown ERROR
 e2e_check 'the box comes over the fullscreen device' lifecycle_covers_screen
@@ -99,7 +86,7 @@ e2e_check 'exit code is 0 after the effect box' test "$E2E_EXIT_CODE" -eq 0
 e2e_expect_nothing_left
 
 e2e_note 'case: the rebuild to fullscreen fails for a missing mesh'
-from_copy without-mesh
+e2e_use_run_copy without-mesh
 rebuild_fullscreen_without t-pot.x
 box_or_exit() {
     box_shown main || e2e_program_ended

@@ -59,10 +59,23 @@ e2e_check() {
     fi
 }
 
+# e2e_use_run_copy NAME: later starts run from a fresh copy of the run folder
+# the script was given, which the script may change.
+e2e_use_run_copy() {
+    local copy=$E2E_WORK/run-$1
+    rm -rf "$copy"
+    mkdir -p "$copy"
+    cp -a "$E2E_GIVEN_RUN_DIR"/. "$copy"/
+    rm -f "$copy/screenshot.png"
+    E2E_RUN_DIR=$copy
+    E2E_PROGRAM=$copy/parallax.exe
+}
+
 # e2e_init RUN_DIR WINE_WRAPPER PREFIX
 e2e_init() {
     [ $# -ge 3 ] || { echo "usage: $0 RUN_DIR WINE_WRAPPER PREFIX" >&2; exit 2; }
     E2E_RUN_DIR=$(cd "$1" && pwd)
+    E2E_GIVEN_RUN_DIR=$E2E_RUN_DIR
     E2E_WRAPPER=$2
     E2E_PREFIX=$3
     E2E_NAME=$(basename "$0" .sh)
