@@ -12,22 +12,10 @@
 #include "demo/EffectLoading.h"
 #include "effect/EffectFileCheck.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/TestFiles.h"
 
 namespace
 {
-std::vector<unsigned char> ReadBytes(const char* path)
-{
-    std::vector<unsigned char> bytes;
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return bytes;
-    int c;
-    while ((c = std::fgetc(file)) != EOF)
-        bytes.push_back(static_cast<unsigned char>(c));
-    std::fclose(file);
-    return bytes;
-}
-
 bool WriteBytes(const char* path, const std::vector<unsigned char>& bytes)
 {
     FILE* file = std::fopen(path, "wb");
@@ -45,7 +33,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: effect_flip_sweep.exe hlsl.fx\n");
         return 2;
     }
-    const std::vector<unsigned char> intact = ReadBytes(argv[1]);
+    const std::vector<unsigned char> intact = ReadFileBytes(argv[1]);
     if (intact.empty())
     {
         std::fprintf(stderr, "%s: cannot be read\n", argv[1]);

@@ -15,6 +15,7 @@
 #include "demo/EffectLoading.h"
 #include "tools/fxpack/D3DXAssembler.h"
 #include "tools/fxpack/FxPacker.h"
+#include "tests/support/TestFiles.h"
 
 namespace
 {
@@ -22,19 +23,6 @@ using Bytes = std::vector<uint8_t>;
 
 const char kLoadHeading[] = "The effect file \"hlsl.fx\" could not be loaded:\n";
 const char kLacksHeading[] = "The effect file \"hlsl.fx\" lacks what the program draws with:\n";
-
-Bytes ReadBytes(const std::string& path)
-{
-    Bytes bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return bytes;
-    int c;
-    while ((c = std::fgetc(file)) != EOF)
-        bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(file);
-    return bytes;
-}
 
 void WriteBytes(const char* path, const Bytes& bytes)
 {
@@ -47,7 +35,7 @@ void WriteBytes(const char* path, const Bytes& bytes)
 
 Bytes RunEffect()
 {
-    return ReadBytes(std::string(PARALLAX_RUN_DIR) + "/hlsl.fx");
+    return ReadFileBytes(std::string(PARALLAX_RUN_DIR) + "/hlsl.fx");
 }
 
 Bytes Cut(size_t length)
@@ -107,9 +95,9 @@ const UnusableEffect kUnusableEffects[] = {
     {"Folder", [] { CreateDirectoryA("hlsl.fx", nullptr); }, "it is a folder, not a file."},
     {"Garbage", [] { WriteBytes("hlsl.fx", Garbage()); }, "it is not a compiled effect"},
     {"BitmapRenamed",
-     [] { WriteBytes("hlsl.fx", ReadBytes(std::string(PARALLAX_RUN_DIR) + "/height.bmp")); },
+     [] { WriteBytes("hlsl.fx", ReadFileBytes(std::string(PARALLAX_RUN_DIR) + "/height.bmp")); },
      "it is not a compiled effect"},
-    {"EffectSourceText", [] { WriteBytes("hlsl.fx", ReadBytes(PARALLAX_SOURCE_EFFECT)); },
+    {"EffectSourceText", [] { WriteBytes("hlsl.fx", ReadFileBytes(PARALLAX_SOURCE_EFFECT)); },
      "it is not a compiled effect"},
     {"HeaderOnly", [] { WriteBytes("hlsl.fx", Cut(8)); },
      "it is a damaged compiled effect:\nblock U larger than the file"},
@@ -271,8 +259,7 @@ TEST(DemoCompilerText, IsBoundedByTheBufferSizeNotByANul)
 
 std::string SourceEffect()
 {
-    const Bytes bytes = ReadBytes(PARALLAX_SOURCE_EFFECT);
-    return std::string(bytes.begin(), bytes.end());
+    return ReadFileText(PARALLAX_SOURCE_EFFECT);
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to)

@@ -2,6 +2,8 @@
 // effect reader: the demo's own compiled effect passes; every cut of it, and
 // each broken field of a table, is refused with a fault naming what and where.
 #include "effect/EffectFileCheck.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +18,6 @@
 
 namespace
 {
-std::vector<uint8_t> ReadFile(const char* path)
-{
-    std::vector<uint8_t> bytes;
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return bytes;
-    int c;
-    while ((c = std::fgetc(file)) != EOF)
-        bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(file);
-    return bytes;
-}
-
 uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at)
 {
     uint32_t value = 0;
@@ -59,7 +48,7 @@ class EffectFileCheck : public testing::Test
 protected:
     void SetUp() override
     {
-        effect = ReadFile(PARALLAX_RUN_EFFECT);
+        effect = ReadFileBytes(PARALLAX_RUN_EFFECT);
         ASSERT_GT(effect.size(), 64u);
         blockS = 8 + WordAt(effect, 4);
     }
@@ -178,19 +167,7 @@ TEST_P(EffectFileBrokenField, IsRefusedWithItsFault)
 
 std::string FieldName(const testing::TestParamInfo<BrokenField>& info)
 {
-    std::string name;
-    bool upper = true;
-    for (const char* c = info.param.name; *c; ++c)
-    {
-        if (*c == ' ')
-        {
-            upper = true;
-            continue;
-        }
-        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
-        upper = false;
-    }
-    return name;
+    return CaseNameFromWords(info.param.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EffectFileBrokenField, testing::ValuesIn(kBrokenFields), FieldName);

@@ -6,6 +6,7 @@
 #include "effect/EffectFileCheck.h"
 #include "tools/fxpack/D3DXAssembler.h"
 #include "tools/fxpack/FxPacker.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -117,25 +118,6 @@ private:
     std::string fault;
 };
 
-std::vector<uint8_t> ReadFile(const char* path)
-{
-    std::vector<uint8_t> bytes;
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return bytes;
-    int c;
-    while ((c = std::fgetc(file)) != EOF)
-        bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(file);
-    return bytes;
-}
-
-std::string ReadText(const char* path)
-{
-    std::vector<uint8_t> bytes = ReadFile(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 const char kEveryFeature[] = R"(
 float fScale : SCALE = -1.5e-1f;
 float4 vTint = float4(0.25, .5, 1, 1.0f);
@@ -179,7 +161,7 @@ TEST(EffectLayout, DemoEffectIsWellFormed)
     CD3DXShaderAssembler assembler;
     std::vector<uint8_t> compiled;
     SourceError error;
-    ASSERT_TRUE(PackEffect(ReadText(PARALLAX_SOURCE_EFFECT), assembler, compiled, error))
+    ASSERT_TRUE(PackEffect(ReadFileText(PARALLAX_SOURCE_EFFECT), assembler, compiled, error))
         << error.line << ": " << error.text;
     CPackerLayout checker;
     EXPECT_EQ(checker.Check(compiled), "");
@@ -234,9 +216,9 @@ TEST(EffectLayout, FileFromThePackerMatchesTheInMemoryResult)
     std::vector<uint8_t> expected;
     SourceError error;
     ASSERT_TRUE(PackEffect(kEveryFeature, assembler, expected, error));
-    EXPECT_EQ(ReadFile(kOutput), expected);
+    EXPECT_EQ(ReadFileBytes(kOutput), expected);
     // An existing output is replaced.
     ASSERT_TRUE(PackEffectFile(kSource, kOutput, assembler, message)) << message;
-    EXPECT_EQ(ReadFile(kOutput), expected);
+    EXPECT_EQ(ReadFileBytes(kOutput), expected);
 }
 } // namespace

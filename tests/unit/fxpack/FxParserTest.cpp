@@ -1,6 +1,7 @@
 // The parser on the demo's effect source and on the forms of the subset.
 #include "tools/fxpack/FxParser.h"
 #include "tools/fxpack/FxStates.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,6 @@
 
 namespace
 {
-std::string ReadText(const char* path)
-{
-    std::string text;
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return text;
-    int c;
-    while ((c = std::fgetc(file)) != EOF)
-        text += static_cast<char>(c);
-    std::fclose(file);
-    return text;
-}
-
 uint32_t Bits(float value)
 {
     uint32_t bits = 0;
@@ -45,7 +33,7 @@ TEST(FxParser, ReadsTheDemoEffect)
 {
     EffectSource effect;
     SourceError error;
-    ASSERT_TRUE(ParseEffect(ReadText(PARALLAX_SOURCE_EFFECT), effect, error))
+    ASSERT_TRUE(ParseEffect(ReadFileText(PARALLAX_SOURCE_EFFECT), effect, error))
         << error.line << ": " << error.text;
 
     struct Expected

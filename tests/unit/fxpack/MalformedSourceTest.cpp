@@ -2,6 +2,7 @@
 // message and leaves no output file, not even a stale one from before.
 #include "tools/fxpack/D3DXAssembler.h"
 #include "tools/fxpack/FxPacker.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -189,19 +190,7 @@ TEST_P(MalformedSource, GivesFileLineAndWhatWasExpectedAndNoOutput)
 
 std::string CaseName(const ::testing::TestParamInfo<BadSource>& info)
 {
-    std::string name;
-    bool upper = true;
-    for (const char* c = info.param.name; *c; ++c)
-    {
-        if (*c == ' ')
-        {
-            upper = true;
-            continue;
-        }
-        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
-        upper = false;
-    }
-    return name;
+    return CaseNameFromWords(info.param.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MalformedSource, ::testing::ValuesIn(kBadSources), CaseName);

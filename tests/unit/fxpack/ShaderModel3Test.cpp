@@ -6,6 +6,7 @@
 #include "tools/fxpack/FxPacker.h"
 #include "tools/fxpack/FxParser.h"
 #include "tools/fxpack/FxShaders.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -149,19 +150,7 @@ TEST_P(ShaderModels, RefusesWhatTheDeviceCouldNotRunWithLineAndReason)
 
 std::string CaseName(const ::testing::TestParamInfo<RefusedPass>& info)
 {
-    std::string name;
-    bool upper = true;
-    for (const char* c = info.param.name; *c; ++c)
-    {
-        if (*c == ' ')
-        {
-            upper = true;
-            continue;
-        }
-        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
-        upper = false;
-    }
-    return name;
+    return CaseNameFromWords(info.param.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ShaderModels, ::testing::ValuesIn(kRefused), CaseName);

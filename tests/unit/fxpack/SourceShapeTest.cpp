@@ -2,6 +2,8 @@
 // that would pack into an effect that draws nothing, kept as fixture files.
 #include "tools/fxpack/D3DXAssembler.h"
 #include "tools/fxpack/FxPacker.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +15,6 @@
 
 namespace
 {
-std::string ReadText(const std::string& path)
-{
-    std::string text;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return text;
-    int c;
-    while ((c = std::fgetc(file)) != EOF)
-        text += static_cast<char>(c);
-    std::fclose(file);
-    return text;
-}
-
 std::string WithLineEnds(const std::string& text, const char* lineEnd)
 {
     std::string converted;
@@ -41,7 +30,7 @@ std::string WithLineEnds(const std::string& text, const char* lineEnd)
 
 TEST(SourceShape, DemoEffectPacksToTheSameBytesWithLfCrlfOrCrLineEnds)
 {
-    const std::string source = ReadText(PARALLAX_SOURCE_EFFECT);
+    const std::string source = ReadFileText(PARALLAX_SOURCE_EFFECT);
     ASSERT_FALSE(source.empty());
     CD3DXShaderAssembler assembler;
     std::vector<uint8_t> expected;
@@ -121,19 +110,7 @@ const DrawsNothing kDrawsNothing[] = {
 
 std::string FixtureName(const testing::TestParamInfo<DrawsNothing>& info)
 {
-    std::string name;
-    bool upper = true;
-    for (const char* c = info.param.file; *c && *c != '.'; ++c)
-    {
-        if (*c == '-')
-        {
-            upper = true;
-            continue;
-        }
-        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
-        upper = false;
-    }
-    return name;
+    return CaseNameFromWords(info.param.file, '-', '.');
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixture, SourceThatDrawsNothing, testing::ValuesIn(kDrawsNothing),
