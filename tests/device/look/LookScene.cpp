@@ -1,6 +1,9 @@
 #include "tests/device/look/LookScene.h"
 
+#include "tests/device/media/MediaReader.h"
+
 #include "util/Ownership.h"
+#include "tests/support/TangentVertex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,14 +13,6 @@
 
 namespace
 {
-struct TangentVertex
-{
-    D3DXVECTOR3 position;
-    D3DXVECTOR3 normal;
-    D3DXVECTOR3 tangent;
-    D3DXVECTOR2 texCoord;
-};
-
 // The reference grid: the tangent layout in stream 0, and in stream 1 the
 // share of the light that reaches each vertex past the relief.
 const D3DVERTEXELEMENT9 kReferenceVertex[] = {
@@ -26,13 +21,6 @@ const D3DVERTEXELEMENT9 kReferenceVertex[] = {
     {0, 24, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
     {0, 36, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
     {1, 0, D3DDECLTYPE_FLOAT1, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
-    D3DDECL_END()};
-
-const D3DVERTEXELEMENT9 kTangentVertex[] = {
-    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
-    {0, 24, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
-    {0, 36, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
     D3DDECL_END()};
 
 // The tile: 6 x 6 object units, 0.125 texture units per object unit, so a
@@ -283,35 +271,15 @@ void CLookScene::Close()
 
 HRESULT LoadHeightField(IDirect3DDevice9* device, const char* path, HeightField& field)
 {
-    D3DXIMAGE_INFO info = {};
-    HRESULT hr = D3DXGetImageInfoFromFileA(path, &info);
+    ImageContents image;
+    const HRESULT hr = ReadImage(device, path, image);
     if (FAILED(hr))
         return hr;
-    IDirect3DSurface9* surface = nullptr;
-    hr = device->CreateOffscreenPlainSurface(info.Width, info.Height, D3DFMT_X8R8G8B8,
-                                             D3DPOOL_SYSTEMMEM, &surface, nullptr);
-    if (FAILED(hr))
-        return hr;
-    hr = D3DXLoadSurfaceFromFileA(surface, nullptr, nullptr, path, nullptr, D3DX_FILTER_NONE, 0,
-                                  nullptr);
-    D3DLOCKED_RECT locked = {};
-    if (SUCCEEDED(hr))
-        hr = surface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-    if (SUCCEEDED(hr))
-    {
-        field.width = info.Width;
-        field.height = info.Height;
-        field.texels.resize(field.width * field.height);
-        for (UINT y = 0; y < field.height; ++y)
-        {
-            const unsigned* row = reinterpret_cast<const unsigned*>(
-                static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
-            for (UINT x = 0; x < field.width; ++x)
-                field.texels[y * field.width + x] = ((row[x] >> 16) & 0xFF) / 255.0f;
-        }
-        surface->UnlockRect();
-    }
-    surface->Release();
+    field.width = image.width;
+    field.height = image.height;
+    field.texels.resize(field.width * field.height);
+    for (size_t k = 0; k < field.texels.size(); ++k)
+        field.texels[k] = RedOf(image.pixels[k]) / 255.0f;
     return hr;
 }
 

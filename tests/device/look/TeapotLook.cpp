@@ -2,6 +2,7 @@
 
 #include "mesh/Tangents.h"
 #include "util/Ownership.h"
+#include "tests/support/TangentVertex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,21 +10,6 @@
 
 namespace
 {
-struct TangentVertex
-{
-    D3DXVECTOR3 position;
-    D3DXVECTOR3 normal;
-    D3DXVECTOR3 tangent;
-    D3DXVECTOR2 texCoord;
-};
-
-const D3DVERTEXELEMENT9 kTangentVertex[] = {
-    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
-    {0, 24, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
-    {0, 36, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-    D3DDECL_END()};
-
 // The demo's first frame: the camera as the program starts, the teapot not
 // yet turned, the light fixed in the world.
 const float kPitch = -0.31415927f;

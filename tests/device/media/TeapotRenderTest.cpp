@@ -7,6 +7,7 @@
 #include "tests/device/media/MediaReader.h"
 #include "util/Ownership.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/TangentVertex.h"
 
 #include <gtest/gtest.h>
 
@@ -25,21 +26,6 @@ const D3DXVECTOR4 kWorldLight(-0.577f, -0.577f, -0.577f, 0.0f);
 const float kLightWeight = -0.7f;
 const int kWhiteLevel = 224; // every channel at least this: near white
 const int kDarkLevel = 8;    // every channel below this: black
-
-const D3DVERTEXELEMENT9 kTangentVertex[] = {
-    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
-    {0, 24, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
-    {0, 36, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-    D3DDECL_END()};
-
-struct TangentVertex
-{
-    D3DXVECTOR3 position;
-    D3DXVECTOR3 normal;
-    D3DXVECTOR3 tangent;
-    D3DXVECTOR2 texCoord;
-};
 
 float Luminance(unsigned pixel)
 {

@@ -3,6 +3,7 @@
 // sphere, degenerate faces, and layouts other than TangentVertex.
 #include "mesh/Tangents.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/TangentVertex.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +16,6 @@
 
 namespace
 {
-struct TangentVertex
-{
-    D3DXVECTOR3 position;
-    D3DXVECTOR3 normal;
-    D3DXVECTOR3 tangent;
-    D3DXVECTOR2 texcoord;
-};
-static_assert(sizeof(TangentVertex) == 44, "the tangent layout is 44 bytes");
-
-const D3DVERTEXELEMENT9 kTangentLayout[] = {
-    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
-    {0, 24, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
-    {0, 36, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-    D3DDECL_END()};
-
 const float kPi = 3.14159265358979f;
 const D3DXVECTOR3 kUnset(7.0f, 7.0f, 7.0f);
 
@@ -70,7 +55,7 @@ protected:
     void MakeMesh(const std::vector<TangentVertex>& vertices, const std::vector<DWORD>& indices,
                   DWORD options = D3DXMESH_SYSTEMMEM)
     {
-        MakeMesh(vertices.data(), static_cast<DWORD>(vertices.size()), indices, kTangentLayout,
+        MakeMesh(vertices.data(), static_cast<DWORD>(vertices.size()), indices, kTangentVertex,
                  options);
     }
 
@@ -370,7 +355,7 @@ TEST_F(Tangents, WorkOnACloneWithComputedNormals)
     std::memcpy(index, faces, sizeof(faces));
     source->UnlockIndexBuffer();
 
-    ASSERT_EQ(source->CloneMesh(source->GetOptions(), kTangentLayout, testDevice.Device(), &mesh),
+    ASSERT_EQ(source->CloneMesh(source->GetOptions(), kTangentVertex, testDevice.Device(), &mesh),
               S_OK);
     source->Release();
     ASSERT_EQ(D3DXComputeNormals(mesh, nullptr), S_OK);
