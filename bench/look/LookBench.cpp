@@ -8,6 +8,7 @@
 #include "tests/device/look/LookScene.h"
 #include "tests/device/look/TeapotLook.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,6 +19,34 @@ void Emit(FILE* results, const char* line)
     std::fputs(line, stdout);
     if (results)
         std::fputs(line, results);
+}
+
+struct PassRow
+{
+    const char* name;
+    const LookFigures& values;
+};
+
+// The passes of one view in the order they are reported; Figures is one
+// view's LookFigures of each pass.
+template <typename Figures> std::array<PassRow, 3> PassRows(const Figures& figures)
+{
+    return {
+        {{"parallax", figures.parallax}, {"bump", figures.bump}, {"occlusion", figures.occlusion}}};
+}
+
+// "look VIEW pass=... error=... tear=..." for each pass that was measured.
+void EmitErrors(FILE* results, const char* view, const std::array<PassRow, 3>& rows)
+{
+    char line[256];
+    for (const PassRow& row : rows)
+    {
+        if (row.values.error < 0)
+            continue;
+        std::snprintf(line, sizeof line, "look %s pass=%s error=%.2f tear=%.2f\n", view, row.name,
+                      row.values.error, row.values.tearPercent);
+        Emit(results, line);
+    }
 }
 } // namespace
 
@@ -41,21 +70,10 @@ int main()
         hr = MeasureLookAngle(scene, kLookAngles[a], nullptr, figures);
         if (FAILED(hr))
             break;
-        const struct
-        {
-            const char* name;
-            const LookFigures& values;
-        } rows[] = {{"parallax", figures.parallax},
-                    {"bump", figures.bump},
-                    {"occlusion", figures.occlusion}};
-        for (const auto& row : rows)
-        {
-            if (row.values.error < 0)
-                continue;
-            std::snprintf(line, sizeof line, "look angle=%d pass=%s error=%.2f tear=%.2f\n", angle,
-                          row.name, row.values.error, row.values.tearPercent);
-            Emit(results, line);
-        }
+        const std::array<PassRow, 3> rows = PassRows(figures);
+        char view[32];
+        std::snprintf(view, sizeof view, "angle=%d", angle);
+        EmitErrors(results, view, rows);
         for (const auto& row : rows)
         {
             if (row.values.error < 0 || &row.values == &figures.bump || figures.bump.error <= 0)
@@ -76,21 +94,7 @@ int main()
         hr = teapot.Measure(nullptr, figures);
     if (SUCCEEDED(hr))
     {
-        const struct
-        {
-            const char* name;
-            const LookFigures& values;
-        } rows[] = {{"parallax", figures.parallax},
-                    {"bump", figures.bump},
-                    {"occlusion", figures.occlusion}};
-        for (const auto& row : rows)
-        {
-            if (row.values.error < 0)
-                continue;
-            std::snprintf(line, sizeof line, "look view=teapot pass=%s error=%.2f tear=%.2f\n",
-                          row.name, row.values.error, row.values.tearPercent);
-            Emit(results, line);
-        }
+        EmitErrors(results, "view=teapot", PassRows(figures));
     }
     if (results)
         std::fclose(results);
