@@ -3,6 +3,7 @@
 #include "mesh/Tangents.h"
 #include "util/Ownership.h"
 #include "tests/support/TangentVertex.h"
+#include "tests/support/TeapotDrawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -270,38 +271,11 @@ HRESULT CTeapotLook::Render(Draw draw, std::vector<unsigned>& pixels)
     effect->SetTechnique(occlusion ? occlusionTechnique : effect->GetTechniqueByName("TShader"));
     effect->Begin(nullptr, 0);
     effect->BeginPass(draw == Draw::Parallax || occlusion ? 0 : 1);
-    const D3DXMATRIX wvp = world * view * projection;
-    effect->SetMatrix("mWVP", &wvp);
-    D3DXMATRIX inverse;
-    D3DXVECTOR4 light;
-    D3DXMatrixInverse(&inverse, nullptr, &world);
-    D3DXVec4Transform(&light, &kWorldLight, &inverse);
-    D3DXVec3Normalize(reinterpret_cast<D3DXVECTOR3*>(&light),
-                      reinterpret_cast<D3DXVECTOR3*>(&light));
-    light.w = kLightWeight;
-    effect->SetVector("vLightDir", &light);
-    const D3DXMATRIX worldView = world * view;
-    D3DXMatrixInverse(&inverse, nullptr, &worldView);
-    D3DXVECTOR4 eyeInObject;
-    const D3DXVECTOR4 origin(0, 0, 0, 1);
-    D3DXVec4Transform(&eyeInObject, &origin, &inverse);
-    effect->SetVector("vEyePos", &eyeInObject);
     effect->SetTexture("NormalMap", normalTexture);
     effect->SetTexture("HeightMap", heightTexture);
     device->SetVertexDeclaration(declaration);
-
-    ID3DXMesh* mesh = draw == Draw::Reference ? displaced : teapot.drawMesh;
-    D3DXVECTOR4 color = eyeInObject;
-    for (DWORD i = 0; i < teapot.materialCount; ++i)
-    {
-        color.x = teapot.materials[i].Diffuse.r;
-        color.y = teapot.materials[i].Diffuse.g;
-        color.z = teapot.materials[i].Diffuse.b;
-        effect->SetVector("vColor", &color);
-        effect->SetTexture("DecaleTex", teapot.textures[i]);
-        effect->CommitChanges();
-        mesh->DrawSubset(i);
-    }
+    DrawTeapotInPass(effect, teapot, draw == Draw::Reference ? displaced : teapot.drawMesh, world,
+                     view, projection, kWorldLight, kLightWeight);
     effect->EndPass();
     effect->End();
     device->EndScene();

@@ -8,6 +8,7 @@
 #include "util/Ownership.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/TangentVertex.h"
+#include "tests/support/TeapotDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -138,39 +139,13 @@ protected:
         device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
         device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
 
-        D3DXMATRIX world, inverseWorld, worldView, inverseWorldView;
+        D3DXMATRIX world;
         D3DXMatrixRotationY(&world, kSceneTime);
-        D3DXMATRIX wvp = world * view * projection;
-        effect->SetMatrix("mWVP", &wvp);
-
-        D3DXVECTOR4 light;
-        D3DXMatrixInverse(&inverseWorld, nullptr, &world);
-        D3DXVec4Transform(&light, &kWorldLight, &inverseWorld);
-        D3DXVec3Normalize(reinterpret_cast<D3DXVECTOR3*>(&light),
-                          reinterpret_cast<D3DXVECTOR3*>(&light));
-        light.w = kLightWeight;
-        effect->SetVector("vLightDir", &light);
-
-        D3DXVECTOR4 eyeInObject, origin(0, 0, 0, 1);
-        worldView = world * view;
-        D3DXMatrixInverse(&inverseWorldView, nullptr, &worldView);
-        D3DXVec4Transform(&eyeInObject, &origin, &inverseWorldView);
-        effect->SetVector("vEyePos", &eyeInObject);
         effect->SetTexture("NormalMap", normalTexture);
         effect->SetTexture("HeightMap", heightMap);
         device->SetVertexDeclaration(declaration);
-
-        D3DXVECTOR4 color = eyeInObject;
-        for (DWORD i = 0; i < teapot.materialCount; ++i)
-        {
-            color.x = teapot.materials[i].Diffuse.r;
-            color.y = teapot.materials[i].Diffuse.g;
-            color.z = teapot.materials[i].Diffuse.b;
-            effect->SetVector("vColor", &color);
-            effect->SetTexture("DecaleTex", teapot.textures[i]);
-            effect->CommitChanges();
-            teapot.drawMesh->DrawSubset(i);
-        }
+        DrawTeapotInPass(effect, teapot, teapot.drawMesh, world, view, projection, kWorldLight,
+                         kLightWeight);
         effect->EndPass();
         effect->End();
     }
