@@ -6,7 +6,7 @@
 #include "mesh/Tangents.h"
 #include "tests/device/media/MediaReader.h"
 #include "util/Ownership.h"
-#include "tests/support/TestDevice.h"
+#include "tests/support/RunFolderTest.h"
 #include "tests/support/TangentVertex.h"
 #include "tests/support/TeapotDrawing.h"
 
@@ -48,14 +48,16 @@ void ArtefactPath(char (&path)[MAX_PATH], const char* name)
 }
 
 // Everything the demo loads for the teapot, set up in the demo's order.
-class TeapotRender : public ::testing::Test
+class TeapotRender : public RunFolderTest
 {
 protected:
+    TeapotRender() : RunFolderTest(kImageSize, kImageSize) {}
+
     void SetUp() override
     {
-        GetCurrentDirectoryA(MAX_PATH, previousFolder);
-        ASSERT_TRUE(SetCurrentDirectoryA(PARALLAX_RUN_DIR));
-        ASSERT_EQ(S_OK, testDevice.Open(kImageSize, kImageSize));
+        RunFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         IDirect3DDevice9* device = testDevice.Device();
         ASSERT_EQ(S_OK, D3DXCreateTextureFromFileA(device, "height.bmp", &heightTexture));
         ASSERT_EQ(S_OK, D3DXCreateTextureFromFileA(device, "normal.bmp", &normalTexture));
@@ -102,8 +104,7 @@ protected:
         ReleaseAndNull(declaration);
         ReleaseAndNull(normalTexture);
         ReleaseAndNull(heightTexture);
-        testDevice.Close();
-        SetCurrentDirectoryA(previousFolder);
+        RunFolderTest::TearDown();
     }
 
     // One frame as the demo renders it, without the overlay.
@@ -179,7 +180,6 @@ protected:
         return texture;
     }
 
-    CTestDevice testDevice;
     CFileMesh teapot{"CD3DFile_Mesh"};
     CFileMesh ground{"CD3DFile_Mesh"};
     IDirect3DTexture9* heightTexture = nullptr;
@@ -187,7 +187,6 @@ protected:
     IDirect3DVertexDeclaration9* declaration = nullptr;
     ID3DXEffect* effect = nullptr;
     D3DXMATRIX view, projection;
-    char previousFolder[MAX_PATH] = "";
 };
 
 // Pixels where the teapot covers the scene behind it.
