@@ -38,24 +38,12 @@ demo_use_copy_without() {
     e2e_note "running from $E2E_RUN_DIR (without $1)"
 }
 
-# A visible window titled TITLE other than the main window; sets DEMO_BOX.
-demo_box_shown() {
-    local window
-    DEMO_BOX=
-    for window in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-        [ "$window" = "${E2E_WINDOW:-}" ] && continue
-        DEMO_BOX=$window
-        return 0
-    done
-    return 1
-}
-
 # demo_answer_box TITLE: waits for the box, saves a capture NAME, answers
 # it with Return and waits until it is gone.
 demo_answer_box() {
     local title=$1 name=$2 box
-    e2e_wait_until 30 "a message box titled \"$title\"" demo_box_shown "$title"
-    box=$DEMO_BOX
+    e2e_wait_until 30 "a message box titled \"$title\"" e2e_box_shown "$title"
+    box=$E2E_BOX
     sleep 0.5
     e2e_screenshot "$name" >/dev/null
     # On a busy machine the box may not have the focus yet when the key comes;
@@ -66,7 +54,7 @@ demo_answer_box() {
         xdotool key Return
         demo_wait_gone "$box" 3 && break
     done
-    e2e_wait_until 10 "the box \"$title\" to close" demo_window_gone "$box"
+    e2e_wait_until 10 "the box \"$title\" to close" e2e_box_gone "$box"
     e2e_note "answered the box \"$title\" (capture $E2E_WORK/$name.png)"
 }
 
@@ -74,12 +62,8 @@ demo_answer_box() {
 demo_wait_gone() {
     local deadline=$((SECONDS + $2))
     while [ "$SECONDS" -lt "$deadline" ]; do
-        demo_window_gone "$1" && return 0
+        e2e_box_gone "$1" && return 0
         sleep 0.2
     done
-    demo_window_gone "$1"
-}
-
-demo_window_gone() {
-    ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'
+    e2e_box_gone "$1"
 }

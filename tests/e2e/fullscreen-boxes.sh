@@ -14,30 +14,13 @@ source "$(dirname "$0")/dialog-common.sh"
 source "$(dirname "$0")/lifecycle-common.sh"
 lifecycle_init "$@"
 
-# A visible top-level window of the program titled TITLE besides the main
-# window; sets LIFECYCLE_BOX.
-box_shown() {
-    local window
-    LIFECYCLE_BOX=
-    for window in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-        [ "$window" = "$E2E_WINDOW" ] && continue
-        LIFECYCLE_BOX=$window
-        return 0
-    done
-    return 1
-}
-
-box_gone() {
-    ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable
-}
-
-# check_and_answer_box NAME: the box LIFECYCLE_BOX stands above the main
+# check_and_answer_box NAME: the box E2E_BOX stands above the main
 # window and shows on the screen (a box has text and a button: its area is
 # not of one colour, as a fullscreen window standing over it would be); then
 # Return answers it, as a user would. On a busy machine the key may come
 # before the box has the focus: it is pressed again until the box is gone.
 check_and_answer_box() {
-    local name=$1 box=$LIFECYCLE_BOX bx by bw bh shot contrast try
+    local name=$1 box=$E2E_BOX bx by bw bh shot contrast try
     sleep 0.5
     e2e_check "$name: the box stands above the main window" lifecycle_above "$box" "$E2E_WINDOW"
     read -r bx by bw bh <<<"$(e2e_geometry "$box")"
@@ -50,12 +33,12 @@ check_and_answer_box() {
         timeout 5 xdotool windowfocus --sync "$box" >/dev/null 2>&1 || true
         xdotool key Return
         for _ in $(seq 15); do
-            box_gone "$box" && break
+            e2e_box_gone "$box" && break
             sleep 0.2
         done
-        box_gone "$box" && break
+        e2e_box_gone "$box" && break
     done
-    e2e_check "$name: the box is answered" box_gone "$box"
+    e2e_check "$name: the box is answered" e2e_box_gone "$box"
 }
 
 rebuild_fullscreen_without() {
@@ -74,7 +57,7 @@ rebuild_fullscreen_without() {
 e2e_note 'case: the effect fails to load while the new device is fullscreen'
 e2e_use_run_copy without-effect
 rebuild_fullscreen_without hlsl.fx
-e2e_wait_until 30 'the box "ERROR"' box_shown ERROR
+e2e_wait_until 30 'the box "ERROR"' e2e_box_shown ERROR
 e2e_check 'the box comes over the fullscreen device' lifecycle_covers_screen
 check_and_answer_box effect-box
 e2e_wait_scene
@@ -89,12 +72,12 @@ e2e_note 'case: the rebuild to fullscreen fails for a missing mesh'
 e2e_use_run_copy without-mesh
 rebuild_fullscreen_without t-pot.x
 box_or_exit() {
-    box_shown main || e2e_program_ended
+    e2e_box_shown main || e2e_program_ended
 }
 boxes=0
 while true; do
     e2e_wait_until 30 'a message box or the end of the program' box_or_exit
-    box_shown main || break
+    e2e_box_shown main || break
     boxes=$((boxes + 1))
     e2e_check "box $boxes: the window is back in its place ($(e2e_client_geometry), before $windowed)" \
         lifecycle_client_near $windowed

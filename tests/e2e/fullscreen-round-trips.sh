@@ -10,10 +10,7 @@ lifecycle_init "$@"
 
 round_trips=20
 
-e2e_start "$E2E_DEBUG_RESETS"
-e2e_wait_window
-e2e_wait_scene
-e2e_wait_client_size 512 512
+e2e_start_with_resets
 windowed=$(e2e_client_geometry)
 e2e_note "client area at $windowed"
 

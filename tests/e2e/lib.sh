@@ -281,6 +281,24 @@ e2e_click_window() {
     xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" sleep 0.1 click 1
 }
 
+# A visible window titled TITLE other than the main window (a message box of
+# the program); sets E2E_BOX.
+e2e_box_shown() {
+    local window
+    E2E_BOX=
+    for window in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        [ "$window" = "${E2E_WINDOW:-}" ] && continue
+        E2E_BOX=$window
+        return 0
+    done
+    return 1
+}
+
+# e2e_box_gone WINDOW: the window no longer shows.
+e2e_box_gone() {
+    ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'
+}
+
 # A visible window of the program other than the main window: an open popup
 # menu. Sets E2E_POPUP.
 e2e_popup_shown() {
@@ -416,6 +434,15 @@ e2e_client_size_is() {
 
 e2e_wait_client_size() {
     e2e_wait_until 20 "client area ${1}x${2}" e2e_client_size_is "$1" "$2"
+}
+
+# e2e_start_with_resets: the program started with the device-reset trace, up
+# to its first frames in a client area of the start size, 512 by 512.
+e2e_start_with_resets() {
+    e2e_start "$E2E_DEBUG_RESETS"
+    e2e_wait_window
+    e2e_wait_scene
+    e2e_wait_client_size 512 512
 }
 
 e2e_client_size_is_not() {

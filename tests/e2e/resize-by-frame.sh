@@ -6,10 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-e2e_start "$E2E_DEBUG_RESETS"
-e2e_wait_window
-e2e_wait_scene
-e2e_wait_client_size 512 512
+e2e_start_with_resets
 read -r x y width height <<<"$(e2e_frame_geometry)"
 
 e2e_drag $((x + width - 2)) $((y + height - 2)) $((x + width - 2 + 100)) $((y + height - 2 + 60))

@@ -5,10 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-e2e_start "$E2E_DEBUG_RESETS"
-e2e_wait_window
-e2e_wait_scene
-e2e_wait_client_size 512 512
+e2e_start_with_resets
 e2e_check 'no reset before the first resize' test "$(e2e_resets)" -eq 0
 
 e2e_note 'maximise'

@@ -8,10 +8,7 @@ source "$(dirname "$0")/dialog-common.sh"
 source "$(dirname "$0")/lifecycle-common.sh"
 lifecycle_init "$@"
 
-e2e_start "$E2E_DEBUG_RESETS"
-e2e_wait_window
-e2e_wait_scene
-e2e_wait_client_size 512 512
+e2e_start_with_resets
 read -r x y width height <<<"$(e2e_client_geometry)"
 read -r frame_x frame_y frame_width frame_height <<<"$(e2e_frame_geometry)"
 
