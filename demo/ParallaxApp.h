@@ -10,6 +10,7 @@
 #include <d3dx9.h>
 
 #include "demo/MediaCache.h"
+#include "demo/SceneView.h"
 #include "font/TextureFont.h"
 #include "mesh/FileMesh.h"
 #include "shell/ErrorMessages.h"
@@ -94,9 +95,9 @@ public:
     bool loadingOnScreen = false;
     CTextureFont* overlayFont = nullptr;
     KeyState keys = {};
-    float pitch = -0.31415927f;
-    float yaw = 1.5707964f;
-    float eyeDistance = 5.0f;
+    float pitch = kStartPitch;
+    float yaw = kStartYaw;
+    float eyeDistance = kStartEyeDistance;
     // The media as loaded, for a rebuild of the device that finds them unchanged.
     CMediaCache mediaCache;
 

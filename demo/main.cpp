@@ -16,6 +16,7 @@
 #include <new>
 
 #include "demo/ClearColor.h"
+#include "demo/SceneView.h"
 #include "demo/EffectLoading.h"
 #include "demo/OcclusionPass.h"
 #include "demo/TraceError.h"
@@ -42,12 +43,6 @@ constexpr float kClearDepth = 1.0f;
 constexpr float kGroundScale = 3.0f;
 constexpr float kGroundTurn = 3.1415927f;
 constexpr float kGroundOffsetY = -2.0f;
-const D3DXVECTOR4 kWorldLight(-0.577f, -0.577f, -0.577f, 0.0f);
-constexpr float kLightWeightW = -0.7f;
-
-constexpr float kFieldOfView = 0.78539819f;
-constexpr float kNearPlane = 1.0f;
-constexpr float kFarPlane = 100.0f;
 constexpr float kRestoreEyeDistance = 5.0f;
 
 constexpr D3DCOLOR kOverlayColor = 0xFFFFFF00;

@@ -15,11 +15,8 @@ constexpr uint32_t kStateOperations = 179;
 constexpr int kMaxNesting = 8;
 constexpr size_t kStateRecordSize = 16;
 
-constexpr uint32_t kVersionVertex = 0xFFFE;
-constexpr uint32_t kVersionPixel = 0xFFFF;
-constexpr uint32_t kEndToken = 0x0000FFFF;
-constexpr uint32_t kCommentOpcode = 0xFFFE;
-constexpr uint32_t kConstantTableTag = 0x42415443; // 'CTAB'
+constexpr uint32_t kVersionVertex = kVertexShaderVersionTag >> 16;
+constexpr uint32_t kVersionPixel = kPixelShaderVersionTag >> 16;
 constexpr uint32_t kConstantTableHeaderSize = 28;
 constexpr uint32_t kConstantInfoSize = 20;
 constexpr uint32_t kConstantTypeSize = 16;

@@ -15,31 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// D3DXPARAMETER_CLASS and D3DXPARAMETER_TYPE values the reader tells apart.
-namespace EffectFormat
-{
-constexpr uint32_t kTag = 0xFEFF0901;
-constexpr uint32_t kNone = 0xFFFFFFFF;
-
-constexpr uint32_t kClassScalar = 0;
-constexpr uint32_t kClassMatrixColumns = 3;
-constexpr uint32_t kClassObject = 4;
-constexpr uint32_t kClassStruct = 5;
-
-constexpr uint32_t kTypeFloat = 3;
-constexpr uint32_t kTypeString = 4;
-constexpr uint32_t kTypeTexture = 5;
-constexpr uint32_t kTypeTextureCube = 9;
-constexpr uint32_t kTypeSampler = 10;
-constexpr uint32_t kTypeSamplerCube = 14;
-constexpr uint32_t kTypePixelShader = 15;
-constexpr uint32_t kTypeVertexShader = 16;
-constexpr uint32_t kTypeVertexFragment = 18;
-
-constexpr uint32_t kUsageShader = 0;
-constexpr uint32_t kUsageParameterName = 1;
-constexpr uint32_t kUsageArraySelector = 2;
-} // namespace EffectFormat
+#include "effect/EffectFormat.h"
 
 // One type description as the file gives it; name and semantic are "" when
 // the offset is 0. The strings live in the checked bytes.

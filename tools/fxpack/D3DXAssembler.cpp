@@ -1,22 +1,23 @@
 #include "tools/fxpack/D3DXAssembler.h"
 
-#include "tools/fxpack/FxFormat.h"
+#include "effect/EffectFormat.h"
 
 #include <d3dx9.h>
 
 #include <cstring>
 
-static_assert(fxformat::kTypeInt == D3DXPT_INT && fxformat::kTypeFloat == D3DXPT_FLOAT &&
-                  fxformat::kTypeTexture == D3DXPT_TEXTURE &&
-                  fxformat::kTypeSampler == D3DXPT_SAMPLER &&
-                  fxformat::kTypePixelShader == D3DXPT_PIXELSHADER &&
-                  fxformat::kTypeVertexShader == D3DXPT_VERTEXSHADER,
+static_assert(EffectFormat::kTypeInt == D3DXPT_INT && EffectFormat::kTypeFloat == D3DXPT_FLOAT &&
+                  EffectFormat::kTypeTexture == D3DXPT_TEXTURE &&
+                  EffectFormat::kTypeSampler == D3DXPT_SAMPLER &&
+                  EffectFormat::kTypePixelShader == D3DXPT_PIXELSHADER &&
+                  EffectFormat::kTypeVertexShader == D3DXPT_VERTEXSHADER,
               "parameter types of the compiled format");
-static_assert(fxformat::kClassScalar == D3DXPC_SCALAR && fxformat::kClassVector == D3DXPC_VECTOR &&
-                  fxformat::kClassMatrixRows == D3DXPC_MATRIX_ROWS &&
-                  fxformat::kClassMatrixColumns == D3DXPC_MATRIX_COLUMNS &&
-                  fxformat::kClassObject == D3DXPC_OBJECT &&
-                  fxformat::kRegisterSetFloat4 == D3DXRS_FLOAT4,
+static_assert(EffectFormat::kClassScalar == D3DXPC_SCALAR &&
+                  EffectFormat::kClassVector == D3DXPC_VECTOR &&
+                  EffectFormat::kClassMatrixRows == D3DXPC_MATRIX_ROWS &&
+                  EffectFormat::kClassMatrixColumns == D3DXPC_MATRIX_COLUMNS &&
+                  EffectFormat::kClassObject == D3DXPC_OBJECT &&
+                  EffectFormat::kRegisterSetFloat4 == D3DXRS_FLOAT4,
               "parameter classes of the compiled format");
 
 namespace

@@ -1,6 +1,6 @@
 #include "tools/fxpack/FxShaders.h"
 
-#include "tools/fxpack/FxFormat.h"
+#include "effect/EffectFormat.h"
 #include "tools/fxpack/FxStates.h"
 
 #include <cctype>
@@ -14,7 +14,7 @@ const char kCreator[] = "fxpack";
 std::string VersionName(uint32_t version)
 {
     std::string name =
-        (version & kVersionTagMask) == fxformat::kPixelShaderVersionTag ? "ps_" : "vs_";
+        (version & kVersionTagMask) == EffectFormat::kPixelShaderVersionTag ? "ps_" : "vs_";
     return name + std::to_string((version >> 8) & 0xFF) + "_" + std::to_string(version & 0xFF);
 }
 
@@ -59,7 +59,7 @@ unsigned MajorVersion(uint32_t version)
 // model offers, for vs_2_0 and up the 256 the format can address).
 unsigned FloatConstantCount(uint32_t version)
 {
-    bool pixel = (version & kVersionTagMask) == fxformat::kPixelShaderVersionTag;
+    bool pixel = (version & kVersionTagMask) == EffectFormat::kPixelShaderVersionTag;
     unsigned major = MajorVersion(version);
     if (pixel)
         return major >= 3 ? 224 : (major == 2 ? 32 : 8);
@@ -119,11 +119,11 @@ bool CheckPassShaders(const EffectSource& effect, const PassDecl& pass, SourceEr
 bool CheckShader(const StateDecl& state, SourceError& error)
 {
     const std::vector<uint32_t>& code = state.bytecode;
-    uint32_t wanted =
-        state.pixelShader ? fxformat::kPixelShaderVersionTag : fxformat::kVertexShaderVersionTag;
+    uint32_t wanted = state.pixelShader ? EffectFormat::kPixelShaderVersionTag
+                                        : EffectFormat::kVertexShaderVersionTag;
     const char* stateName = state.pixelShader ? "PixelShader" : "VertexShader";
     error.line = state.shaderLine;
-    if (code.size() < 2 || code.back() != fxformat::kEndToken)
+    if (code.size() < 2 || code.back() != EffectFormat::kEndToken)
     {
         error.text =
             std::string("expected assembly that gives a complete shader for '") + stateName + "'";
@@ -168,13 +168,13 @@ TableType TableTypeOf(ParameterKind kind)
     switch (kind)
     {
     case ParameterKind::Float:
-        return {fxformat::kClassScalar, 1, 1};
+        return {EffectFormat::kClassScalar, 1, 1};
     case ParameterKind::Float4:
-        return {fxformat::kClassVector, 1, 4};
+        return {EffectFormat::kClassVector, 1, 4};
     default:
         // Column-major in the shader: m4x4 with the rows of the table's registers
         // then gives the row-vector product with the effect's row-major matrix.
-        return {fxformat::kClassMatrixColumns, 4, 4};
+        return {EffectFormat::kClassMatrixColumns, 4, 4};
     }
 }
 } // namespace
@@ -279,13 +279,13 @@ void InsertConstantTable(std::vector<uint32_t>& bytecode,
         TableType tableType = TableTypeOf(binding.kind);
 
         PutWord(table, info + 0, AppendString(table, binding.name));
-        PutHalf(table, info + 4, fxformat::kRegisterSetFloat4);
+        PutHalf(table, info + 4, EffectFormat::kRegisterSetFloat4);
         PutHalf(table, info + 6, static_cast<uint16_t>(binding.firstRegister));
         PutHalf(table, info + 8, static_cast<uint16_t>(RegisterCount(binding.kind)));
         PutWord(table, info + 12, static_cast<uint32_t>(type));
 
         PutHalf(table, type + 0, tableType.typeClass);
-        PutHalf(table, type + 2, fxformat::kTypeFloat);
+        PutHalf(table, type + 2, EffectFormat::kTypeFloat);
         PutHalf(table, type + 4, tableType.rows);
         PutHalf(table, type + 6, tableType.columns);
         PutHalf(table, type + 8, 1);
@@ -304,8 +304,8 @@ void InsertConstantTable(std::vector<uint32_t>& bytecode,
 
     std::vector<uint32_t> comment;
     uint32_t length = static_cast<uint32_t>(1 + table.size() / 4);
-    comment.push_back(fxformat::kCommentToken | (length << 16));
-    comment.push_back(fxformat::kConstantTableTag);
+    comment.push_back(EffectFormat::kCommentOpcode | (length << 16));
+    comment.push_back(EffectFormat::kConstantTableTag);
     for (size_t i = 0; i < table.size(); i += 4)
     {
         comment.push_back(uint32_t(table[i]) | uint32_t(table[i + 1]) << 8 |

@@ -1,13 +1,13 @@
 #include "tools/fxpack/FxWriter.h"
 
-#include "tools/fxpack/FxFormat.h"
+#include "effect/EffectFormat.h"
 
 #include <cstring>
 #include <string>
 
 namespace
 {
-using namespace fxformat;
+using namespace EffectFormat;
 
 // A little-endian word stream; every item it takes is padded to 4 bytes.
 class CWordBlock
@@ -176,7 +176,7 @@ void CEffectLayout::AddNameResource(const std::string& name, uint32_t technique,
     resources.push_back(resource);
 }
 
-// technique is kNoIndex for a state of the sampler_state of parameter index.
+// technique is kNone for a state of the sampler_state of parameter index.
 StateRecord CEffectLayout::AddState(const StateDecl& state, uint32_t technique, uint32_t index,
                                     uint32_t stateIndex)
 {
@@ -215,7 +215,7 @@ StateRecord CEffectLayout::AddState(const StateDecl& state, uint32_t technique, 
         record.typeOffset =
             AddObjectType(state.pixelShader ? kTypePixelShader : kTypeVertexShader, 0, 0);
         record.valueOffset = AddWords({nextObjectId++});
-        Resource resource = {technique, index, stateIndex, kUsageShaderCode, {}};
+        Resource resource = {technique, index, stateIndex, kUsageShader, {}};
         resource.data.resize(state.bytecode.size() * 4);
         std::memcpy(resource.data.data(), state.bytecode.data(), resource.data.size());
         resources.push_back(resource);
@@ -252,7 +252,7 @@ std::vector<uint8_t> CEffectLayout::Write()
             std::vector<StateRecord> states;
             for (size_t s = 0; s < parameter.states.size(); ++s)
             {
-                states.push_back(AddState(parameter.states[s], kNoIndex, static_cast<uint32_t>(p),
+                states.push_back(AddState(parameter.states[s], kNone, static_cast<uint32_t>(p),
                                           static_cast<uint32_t>(s)));
             }
             record.valueOffset = unstructured.Offset();
@@ -328,7 +328,7 @@ std::vector<uint8_t> CEffectLayout::Write()
     {
         structured.Word(resource.technique);
         structured.Word(resource.index);
-        structured.Word(kNoIndex); // element: not an array
+        structured.Word(kNone); // element: not an array
         structured.Word(resource.stateIndex);
         structured.Word(resource.usage);
         structured.Word(static_cast<uint32_t>(resource.data.size()));
@@ -336,7 +336,7 @@ std::vector<uint8_t> CEffectLayout::Write()
     }
 
     CWordBlock file;
-    file.Word(kEffectTag);
+    file.Word(kTag);
     file.Word(unstructured.Offset());
     file.Data(unstructured.Bytes().data(), unstructured.Bytes().size());
     file.Data(structured.Bytes().data(), structured.Bytes().size());

@@ -1,5 +1,6 @@
 #include "tests/device/look/TeapotLook.h"
 
+#include "demo/SceneView.h"
 #include "mesh/Tangents.h"
 #include "util/Ownership.h"
 #include "tests/support/TangentVertex.h"
@@ -13,15 +14,7 @@ namespace
 {
 // The demo's first frame: the camera as the program starts, the teapot not
 // yet turned, the light fixed in the world.
-const float kPitch = -0.31415927f;
-const float kYaw = 1.5707964f;
-const float kEyeDistance = 5.0f;
 const float kSceneTime = 0.0f;
-const D3DXVECTOR4 kWorldLight(-0.577f, -0.577f, -0.577f, 0.0f);
-const float kLightWeight = -0.7f;
-const float kFieldOfView = 0.78539819f;
-const float kNearPlane = 1.0f;
-const float kFarPlane = 100.0f;
 
 // Each face of the teapot is cut into n x n pieces, n so that the longest
 // face edge gives pieces about a texel long; the same n everywhere, so that
@@ -258,10 +251,10 @@ HRESULT CTeapotLook::Render(Draw draw, std::vector<unsigned>& pixels)
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, CLookScene::kBackground, 1.0f, 0);
 
     D3DXMATRIX rotX, rotY, camera, lookAt, view, projection, world;
-    D3DXMatrixRotationX(&rotX, kPitch);
-    D3DXMatrixRotationY(&rotY, kYaw);
+    D3DXMatrixRotationX(&rotX, kStartPitch);
+    D3DXMatrixRotationY(&rotY, kStartYaw);
     camera = rotY * rotX;
-    const D3DXVECTOR3 eye(0, 0, -kEyeDistance), target(0, 0, 0), up(0, 1, 0);
+    const D3DXVECTOR3 eye(0, 0, -kStartEyeDistance), target(0, 0, 0), up(0, 1, 0);
     D3DXMatrixLookAtLH(&lookAt, &eye, &target, &up);
     view = camera * lookAt;
     D3DXMatrixPerspectiveFovLH(&projection, kFieldOfView, 1.0f, kNearPlane, kFarPlane);
@@ -275,7 +268,7 @@ HRESULT CTeapotLook::Render(Draw draw, std::vector<unsigned>& pixels)
     effect->SetTexture("HeightMap", heightTexture);
     device->SetVertexDeclaration(declaration);
     DrawTeapotInPass(effect, teapot, draw == Draw::Reference ? displaced : teapot.drawMesh, world,
-                     view, projection, kWorldLight, kLightWeight);
+                     view, projection, kWorldLight, kLightWeightW);
     effect->EndPass();
     effect->End();
     device->EndScene();
