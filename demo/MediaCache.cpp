@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "image/CheckedTexture.h"
 #include "util/MediaSearch.h"
 #include "util/Ownership.h"
 
@@ -455,7 +456,7 @@ HRESULT CMediaCache::CreateTexture(IDirect3DDevice9* device, const char* fileNam
     }
 
     const FileStamp stamp = StampOf(fileName);
-    const HRESULT hr = D3DXCreateTextureFromFileA(device, fileName, texture);
+    const HRESULT hr = CreateCheckedTextureFromFile(device, fileName, texture);
     if (FAILED(hr) || !entries)
         return hr;
     try

@@ -27,7 +27,8 @@ public:
     CMediaCache(const CMediaCache&) = delete;
     CMediaCache& operator=(const CMediaCache&) = delete;
 
-    // As D3DXCreateTextureFromFileA with its defaults, and its result. The
+    // As CreateCheckedTextureFromFile (image/CheckedTexture.h): the file
+    // checked, then D3DXCreateTextureFromFileA's defaults, and its result. The
     // slot is where the caller keeps the texture until it releases it and
     // sets the slot to null.
     HRESULT CreateTexture(IDirect3DDevice9* device, const char* fileName,

@@ -1,5 +1,6 @@
 #include "mesh/FileMesh.h"
 
+#include "image/CheckedTexture.h"
 #include "mesh/MeshCheck.h"
 #include "mesh/VertexCacheOrder.h"
 
@@ -95,7 +96,7 @@ HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
                 char strTexture[MAX_PATH] = "";
                 CopyBoundedString(strTextureTemp, fileMaterials[i].pTextureFilename, MAX_PATH);
                 LocateMediaFile(strTexture, MAX_PATH, strTextureTemp);
-                if (FAILED(D3DXCreateTextureFromFileA(device, strTexture, &textures[i])))
+                if (FAILED(CreateCheckedTextureFromFile(device, strTexture, &textures[i])))
                 {
                     textures[i] = nullptr;
                     TraceMediaSearch(E_FAIL, strTextureTemp, MediaLookup::MediaSearch);
