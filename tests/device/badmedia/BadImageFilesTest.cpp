@@ -1,0 +1,187 @@
+// Damaged images of the shapes that crash or hang the platform's image
+// readers, in copies of the run folder's own: height.bmp and normal.bmp whose
+// sizes lie, whose header bits are flipped, whose palette, pixel offset or
+// rows run past the end; a decal texture (brick-red.dds, the teapot's first
+// material) whose size times four bytes wraps 32 bits, with a palette format
+// and no palette, a mip count of 0xFFFFFFFF, a level past the end, wrong
+// header sizes, cube flags without faces. Each is refused before the
+// platform sees it, with its debugger line naming the file, the fault and
+// the byte: a bitmap with the boxes of a medium that cannot be loaded (the
+// offer of the reference device, then the fatal message) and the end of the
+// program, which then leaves WinMain with 0; the decal texture with its
+// subset drawn untextured and no box. None may crash or hang.
+#include "tests/device/badmedia/BadMediaRun.h"
+#include "tests/support/DebugOutputCapture.h"
+
+#include <windows.h>
+
+#include <d3dx9.h>
+
+#include <cstring>
+#include <ostream>
+
+namespace
+{
+std::string SetDword(std::string bytes, size_t at, uint32_t value)
+{
+    return bytes.replace(at, sizeof(value), reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+std::string SetWord(std::string bytes, size_t at, uint16_t value)
+{
+    return bytes.replace(at, sizeof(value), reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+std::string Cut(const std::string& bytes, size_t size)
+{
+    return bytes.substr(0, size);
+}
+
+struct ImageCase
+{
+    const char* name;
+    const char* file;
+    std::function<std::string(const std::string& bytes)> damage;
+    const char* fault; // the line's text after "<file>: image refused, "
+};
+
+void PrintTo(const ImageCase& entry, std::ostream* out)
+{
+    *out << entry.name;
+}
+
+// The generated bitmaps are 512 x 512, 24 bits, bottom-up, behind a 40-byte
+// header: 786,486 bytes.
+std::vector<ImageCase> BitmapCases(const char* file, const std::string& prefix)
+{
+    std::vector<ImageCase> cases = {
+        {"HugeWidth", file, [](const std::string& b) { return SetDword(b, 18, 100000); },
+         "100000 x 512 pixels, a side longer than the 16384 a texture can have (at byte 18)"},
+        {"NegativeWidth", file,
+         [](const std::string& b) { return SetDword(b, 18, static_cast<uint32_t>(-512)); },
+         "a width of -512 pixels (at byte 18)"},
+        {"MostNegativeHeight", file,
+         [](const std::string& b) { return SetDword(b, 22, 0x80000000u); },
+         "a height of -2147483648 rows (at byte 22)"},
+        {"ProductWrapsThirtyTwoBits", file,
+         [](const std::string& b) { return SetDword(SetDword(b, 18, 16384), 22, 16384); },
+         "16384 x 16384 pixels, more than the 67108864 an image may have (at byte 18)"},
+        {"FlippedHeaderSizeBit", file, [](const std::string& b) { return SetDword(b, 14, 40 ^ 2); },
+         "a bitmap header of 42 bytes (the format's are 12, 40, 52, 56, 64, 108 and 124) (at byte "
+         "14)"},
+        {"FlippedBitCountBit", file, [](const std::string& b) { return SetWord(b, 28, 24 ^ 0x40); },
+         "88 bits per pixel (the format's are 1, 4, 8, 16, 24 and 32) (at byte 28)"},
+        {"PalettePastTheEnd", file,
+         [](const std::string& b) { return Cut(SetWord(b, 28, 8), 554); },
+         "a palette of 256 colours that runs past the end of the file (554 bytes) (at byte 54)"},
+        {"DataOffsetPastTheEnd", file,
+         [](const std::string& b) { return SetDword(b, 10, 0x10000000); },
+         "pixels at byte 268435456, past the end of the file (786486 bytes) (at byte 10)"},
+        {"RowsPastTheEnd", file, [](const std::string& b) { return Cut(b, b.size() - 1); },
+         "512 rows of 1536 bytes from byte 54, past the end of the file (786485 bytes) (at byte "
+         "10)"},
+    };
+    for (ImageCase& entry : cases)
+    {
+        static std::vector<std::string> names;
+        names.push_back(prefix + entry.name);
+        entry.name = names.back().c_str();
+    }
+    return cases;
+}
+
+// The generated decal textures are 512 x 512 X8R8G8B8 with 10 levels:
+// 1,398,228 bytes.
+const char kDecal[] = "brick-red.dds";
+const ImageCase kDecalCases[] = {
+    {"DecalSizeTimesFourWrapsThirtyTwoBits", kDecal,
+     [](const std::string& b) { return SetDword(SetDword(b, 12, 16384), 16, 16384); },
+     "16384 x 16384 x 1 pixels, more than the 67108864 an image may have (at byte 16)"},
+    {"DecalPaletteFormatWithoutPalette", kDecal,
+     [](const std::string& b) { return SetDword(SetDword(b, 80, 0x20), 88, 8); },
+     "a palette format, whose palette a DDS file cannot hold (at byte 80)"},
+    {"DecalMipCountAllOnes", kDecal,
+     [](const std::string& b) { return SetDword(b, 28, 0xFFFFFFFFu); },
+     "4294967295 mip levels, more than the 10 of 512 x 512 x 1 pixels (at byte 28)"},
+    {"DecalLevelPastTheEnd", kDecal, [](const std::string& b) { return Cut(b, b.size() - 2); },
+     "mip level 9 (1 x 1 x 1 pixels, 4 bytes) runs past the end of the file (1398226 bytes) (at "
+     "byte 1398224)"},
+    {"DecalWrongHeaderSize", kDecal, [](const std::string& b) { return SetDword(b, 4, 124 ^ 64); },
+     "a DDS header of 60 bytes, not 124 (at byte 4)"},
+    {"DecalWrongPixelFormatSize", kDecal, [](const std::string& b) { return SetDword(b, 76, 33); },
+     "a pixel format of 33 bytes, not 32 (at byte 76)"},
+    {"DecalCubeFlagsWithoutFaces", kDecal,
+     [](const std::string& b) { return SetDword(b, 112, 0x200); },
+     "a cube map that names 0 of its 6 faces (at byte 112)"},
+};
+
+std::vector<ImageCase> AllCases()
+{
+    std::vector<ImageCase> cases = BitmapCases("height.bmp", "HeightMap");
+    for (const ImageCase& entry : BitmapCases("normal.bmp", "NormalMap"))
+        cases.push_back(entry);
+    for (const ImageCase& entry : kDecalCases)
+        cases.push_back(entry);
+    return cases;
+}
+
+const char kGenericText[] =
+    "Generic application error. Enable\ndebug output for detailed information.";
+
+class BadImageFiles : public testing::TestWithParam<ImageCase>
+{
+};
+
+TEST_P(BadImageFiles, AreRefusedWithTheirLineAndTheBoxesOfMediaThatCannotLoad)
+{
+    const ImageCase& entry = GetParam();
+    const std::string folder = CopyRunFolder();
+    const std::string path = folder + "\\" + entry.file;
+    WriteWholeFile(path, entry.damage(ReadWholeFile(path)));
+
+    std::string lines;
+    ProgramRun run;
+    {
+        CDebugOutputCapture capture;
+        run = RunProgramIn(folder);
+        lines = capture.Lines();
+    }
+    std::string seen;
+    for (const SeenBox& box : run.boxes)
+        seen += "[" + box.title + "] " + box.text + "\n";
+
+    const std::string line = std::string(entry.file) + ": image refused, " + entry.fault + "\n";
+    EXPECT_NE(lines.find(line), std::string::npos) << "wanted: " << line << "seen:\n" << lines;
+    EXPECT_TRUE(run.closedCleanly);
+    if (std::strcmp(entry.file, kDecal) != 0)
+    {
+        ASSERT_EQ(run.boxes.size(), 2u) << seen;
+        EXPECT_EQ(run.boxes[0].title, "main");
+        EXPECT_EQ(run.boxes[0].text,
+                  std::string(kGenericText) +
+                      "\n\nSwitching to the reference rasterizer,\na software device that "
+                      "implements the entire\nDirect3D feature set, but runs very slowly.");
+        EXPECT_EQ(run.boxes[0].type, static_cast<unsigned>(MB_ICONWARNING));
+        EXPECT_EQ(run.boxes[1].title, "main");
+        EXPECT_EQ(run.boxes[1].text, std::string(kGenericText) + "\n\nThis sample will now exit.");
+        EXPECT_EQ(run.boxes[1].type, static_cast<unsigned>(MB_ICONERROR));
+        // Create fails, so WinMain returns 0 without running the loop.
+        EXPECT_EQ(run.created, static_cast<long>(D3DXERR_INVALIDDATA)) << std::hex << run.created;
+        return;
+    }
+    EXPECT_TRUE(run.boxes.empty()) << seen;
+    ASSERT_EQ(run.created, S_OK);
+    EXPECT_TRUE(run.effect);
+    EXPECT_TRUE(run.teapotDrawable);
+    EXPECT_EQ(run.framesDrawn, 3);
+    EXPECT_EQ(run.teapotTextures, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(run.groundTextures, (std::vector<bool>{true}));
+}
+
+std::string CaseName(const testing::TestParamInfo<ImageCase>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, BadImageFiles, testing::ValuesIn(AllCases()), CaseName);
+} // namespace
