@@ -1,0 +1,19 @@
+# The image readers in the native sanitizer build: the checker library, its
+# unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# fuzz target over any bytes as a BMP, as a DDS and by signature, seeded with
+# the shapes of our media and of other tools' files, with the files that once
+# crashed or hung the platform's readers as regressions.
+parallax_native_library(image_check
+    SOURCES
+        image/ImageFileCheck.cpp
+        image/BitmapFileCheck.cpp
+        image/DdsFileCheck.cpp)
+
+parallax_native_test(image_check_tests
+    SOURCES tests/unit/image/ImageFileCheckTest.cpp
+    LIBS image_check)
+
+parallax_fuzz_target(image_fuzz
+    DIR image/fuzz/image
+    SOURCES image/fuzz/ImageFuzz.cpp
+    LIBS image_check)
