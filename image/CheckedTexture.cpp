@@ -1,7 +1,6 @@
 #include "image/CheckedTexture.h"
 
 #include <cstdio>
-#include <new>
 
 #include "image/ImageFileCheck.h"
 
@@ -15,53 +14,61 @@ void Trace(const char* line)
     OutputDebugStringA(line);
 }
 
-// The whole file in a new block; D3DXERR_INVALIDDATA for a file that cannot
-// be opened or read, as the platform's file loader answers.
-HRESULT ReadImageFile(const char* fileName, BYTE** bytes, DWORD* size)
+// The whole file as a read-only view, as the platform's file loader maps it:
+// no copy, so the check costs only what it reads. Others may read the file
+// while it is open, none may write it, so the bytes checked are the bytes
+// the platform decodes. A file that cannot be opened or mapped fails with
+// D3DXERR_INVALIDDATA, as the platform's file loader answers.
+class CImageFileView
 {
-    *bytes = nullptr;
-    *size = 0;
-    HANDLE file = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return D3DXERR_INVALIDDATA;
-    HRESULT hr = S_OK;
-    LARGE_INTEGER length = {};
-    if (!GetFileSizeEx(file, &length))
+public:
+    ~CImageFileView()
     {
-        hr = D3DXERR_INVALIDDATA;
+        if (view)
+            UnmapViewOfFile(view);
+        if (mapping)
+            CloseHandle(mapping);
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
     }
-    else if (static_cast<unsigned long long>(length.QuadPart) > kMaxImageFileBytes)
+
+    HRESULT Open(const char* fileName)
     {
-        char line[kLineSize];
-        std::snprintf(line, sizeof(line),
-                      "%s: image refused, %lld bytes, more than the %llu an image file may "
-                      "have\n",
-                      fileName, static_cast<long long>(length.QuadPart),
-                      static_cast<unsigned long long>(kMaxImageFileBytes));
-        Trace(line);
-        hr = D3DXERR_INVALIDDATA;
+        file = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        LARGE_INTEGER length = {};
+        if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &length))
+            return D3DXERR_INVALIDDATA;
+        if (static_cast<unsigned long long>(length.QuadPart) > kMaxImageFileBytes)
+        {
+            char line[kLineSize];
+            std::snprintf(line, sizeof(line),
+                          "%s: image refused, %lld bytes, more than the %llu an image file may "
+                          "have\n",
+                          fileName, static_cast<long long>(length.QuadPart),
+                          static_cast<unsigned long long>(kMaxImageFileBytes));
+            Trace(line);
+            return D3DXERR_INVALIDDATA;
+        }
+        size = static_cast<DWORD>(length.QuadPart);
+        // An empty file cannot be mapped; the check refuses it as it is.
+        if (size == 0)
+            return S_OK;
+        mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        if (mapping)
+            view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+        return view ? S_OK : static_cast<HRESULT>(D3DXERR_INVALIDDATA);
     }
-    else
-    {
-        *size = static_cast<DWORD>(length.QuadPart);
-        // One byte more, so that an empty file has a block too.
-        *bytes = new (std::nothrow) BYTE[*size + 1];
-        DWORD read = 0;
-        if (!*bytes)
-            hr = E_OUTOFMEMORY;
-        else if (*size > 0 && (!ReadFile(file, *bytes, *size, &read, nullptr) || read != *size))
-            hr = D3DXERR_INVALIDDATA;
-    }
-    CloseHandle(file);
-    if (FAILED(hr))
-    {
-        delete[] * bytes;
-        *bytes = nullptr;
-        *size = 0;
-    }
-    return hr;
-}
+
+    const void* Bytes() const { return view; }
+    DWORD Size() const { return size; }
+
+private:
+    HANDLE file = INVALID_HANDLE_VALUE;
+    HANDLE mapping = nullptr;
+    void* view = nullptr;
+    DWORD size = 0;
+};
 } // namespace
 
 bool DescribeImageRefusal(const char* fileName, const void* bytes, size_t size, char* line,
@@ -83,20 +90,17 @@ HRESULT CreateCheckedTextureFromFile(IDirect3DDevice9* device, const char* fileN
     if (!device || !fileName || !texture)
         return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    BYTE* bytes = nullptr;
-    DWORD size = 0;
-    HRESULT hr = ReadImageFile(fileName, &bytes, &size);
+    CImageFileView file;
+    HRESULT hr = file.Open(fileName);
     if (FAILED(hr))
         return hr;
     char line[kLineSize];
-    if (DescribeImageRefusal(fileName, bytes, size, line, sizeof(line)))
+    if (DescribeImageRefusal(fileName, file.Bytes(), file.Size(), line, sizeof(line)))
     {
         Trace(line);
-        delete[] bytes;
         return D3DXERR_INVALIDDATA;
     }
-    hr = D3DXCreateTextureFromFileInMemory(device, bytes, size, texture);
-    delete[] bytes;
+    hr = D3DXCreateTextureFromFileInMemory(device, file.Bytes(), file.Size(), texture);
     if (FAILED(hr))
         *texture = nullptr;
     return hr;

@@ -1,9 +1,10 @@
 // Textures from image files, read with care: the platform's image readers
 // trust the sizes in a file's header, and a damaged BMP or DDS crashes or
-// hangs them. The file is read into memory (kMaxImageFileBytes at most),
-// checked by the program's own readers (image/ImageFileCheck.h), and only
-// then handed to the platform's in-memory loader, with the arguments of the
-// file loader it stands in for.
+// hangs them. The file is mapped into memory read-only, as the platform's
+// file loader maps it (kMaxImageFileBytes at most), checked by the program's
+// own readers (image/ImageFileCheck.h), and only then handed to the
+// platform's in-memory loader, with the arguments of the file loader it
+// stands in for.
 #pragma once
 
 #include <d3d9.h>
