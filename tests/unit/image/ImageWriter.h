@@ -185,7 +185,10 @@ inline Bytes Dds(const DdsSpec& spec)
         {
             const uint64_t size = DdsLevelBytes(spec, w, h, d);
             for (uint64_t k = 0; k < size; ++k)
-                bytes.push_back(next += 29);
+            {
+                next = static_cast<uint8_t>(next + 29);
+                bytes.push_back(next);
+            }
             w = w > 1 ? w / 2 : 1;
             h = h > 1 ? h / 2 : 1;
             d = d > 1 ? d / 2 : 1;
