@@ -15,22 +15,12 @@ bool HalfIsComplete(const CDeviceEnumerator& enumerator, const DeviceSettings& s
 
 void CopyHalf(const DeviceSettings& source, bool windowedHalf, DeviceSettings& target)
 {
-    // Each field of a half named once, beside its twin in the other half.
-    const auto copy = [&](auto windowedField, auto fullscreenField)
-    {
-        const auto field = windowedHalf ? windowedField : fullscreenField;
-        target.*field = source.*field;
-    };
-    copy(&DeviceSettings::windowedAdapter, &DeviceSettings::fullscreenAdapter);
-    copy(&DeviceSettings::windowedDevice, &DeviceSettings::fullscreenDevice);
-    copy(&DeviceSettings::windowedCombination, &DeviceSettings::fullscreenCombination);
-    copy(&DeviceSettings::windowedMode, &DeviceSettings::fullscreenMode);
-    copy(&DeviceSettings::windowedDepthStencil, &DeviceSettings::fullscreenDepthStencil);
-    copy(&DeviceSettings::windowedMultisampleType, &DeviceSettings::fullscreenMultisampleType);
-    copy(&DeviceSettings::windowedMultisampleQuality,
-         &DeviceSettings::fullscreenMultisampleQuality);
-    copy(&DeviceSettings::windowedVertexProcessing, &DeviceSettings::fullscreenVertexProcessing);
-    copy(&DeviceSettings::windowedPresentInterval, &DeviceSettings::fullscreenPresentInterval);
+    ForEachHalfField(
+        [&](auto windowedField, auto fullscreenField)
+        {
+            const auto field = windowedHalf ? windowedField : fullscreenField;
+            target.*field = source.*field;
+        });
 }
 
 HRESULT AcceptDialogSettings(const CDeviceEnumerator& enumerator, const DeviceSettings& received,

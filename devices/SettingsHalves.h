@@ -18,6 +18,24 @@
 bool HalfIsComplete(const CDeviceEnumerator& enumerator, const DeviceSettings& settings,
                     bool windowedHalf);
 
+// The fields of a half, each beside its twin in the other half: the one list
+// of them, read by CopyHalf and by the tests that compare halves. Calls
+// visit(windowedField, fullscreenField) with two pointers to members of the
+// same type, for every field of a half.
+template <typename Visit> void ForEachHalfField(Visit&& visit)
+{
+    visit(&DeviceSettings::windowedAdapter, &DeviceSettings::fullscreenAdapter);
+    visit(&DeviceSettings::windowedDevice, &DeviceSettings::fullscreenDevice);
+    visit(&DeviceSettings::windowedCombination, &DeviceSettings::fullscreenCombination);
+    visit(&DeviceSettings::windowedMode, &DeviceSettings::fullscreenMode);
+    visit(&DeviceSettings::windowedDepthStencil, &DeviceSettings::fullscreenDepthStencil);
+    visit(&DeviceSettings::windowedMultisampleType, &DeviceSettings::fullscreenMultisampleType);
+    visit(&DeviceSettings::windowedMultisampleQuality,
+          &DeviceSettings::fullscreenMultisampleQuality);
+    visit(&DeviceSettings::windowedVertexProcessing, &DeviceSettings::fullscreenVertexProcessing);
+    visit(&DeviceSettings::windowedPresentInterval, &DeviceSettings::fullscreenPresentInterval);
+}
+
 // Copies one half, record pointers and values, leaving the other half and the
 // windowed flag of the target alone.
 void CopyHalf(const DeviceSettings& source, bool windowedHalf, DeviceSettings& target);

@@ -51,28 +51,12 @@
 // where the light is behind the geometric surface (over kBehindFade^-1 of
 // L.z); shadow is 1 but in the occlusion pass.
 //
-// The numbers of the shaders, by name (each def line says which is where):
-//   kSpecular 0.6, kShininess 24: the highlight.
-//   kBehindFade 4: 1 / the L.z over which the light fades out behind the surface.
-//   kGrazingViewZ 0.4: the parallax pass follows the view ray as if it were
-//       never flatter than this V.z (66 degrees from the normal): the offset
-//       stays bounded (by 2.5 depths) and is damped where the view grazes
-//       the surface, where a few samples could no longer find the relief.
-//   kFadeNear 24, kFadeFar 48: eye distances (object units) over which the
-//       offset fades out; beyond, a texel is smaller than the offset could
-//       show, and an offset would only shimmer. The fade is linear in
-//       1 / distance: slope 1 / (1 / kFadeNear - 1 / kFadeFar) = 48, offset
-//       -slope / kFadeFar = -1.
-//   kTopGuard 1/512: added to the rise of q over the bracket, so the secant
-//       never divides by zero where the bracket lies on the top surface.
-//   kMinSteps 8, kMaxSteps 32: linear-search steps of the occlusion pass,
-//       head-on and grazing; kMaxSteps is also the loop's bound.
-//   kMinViewZ 0.1: the occlusion pass's ray at most 10 times as long
-//       sideways as deep.
-//   kShadowSteps 8, kShadowSoftness 16: samples of the light ray and how
-//       sharply height above it darkens; kMinLightZ 0.2 bounds its length.
-//   kSecantGuard 1e-5: keeps the occlusion pass's secants finite where both
-//       ends of a bracket lie on the relief.
+// The numbers of the shaders are named once, in hlsl/numbers.fxh; the
+// states of a pass (hlsl/pass-states.fxh), the vertex shader
+// (hlsl/vertex-shader.fxh) and the lighting (hlsl/lighting.fxh) are written
+// once and included where each pass needs them.
+
+#include "hlsl/numbers.fxh"
 
 float4x4 mWVP;
 float4 vLightDir = {-0.577, -0.577, -0.577, -0.7};
@@ -114,10 +98,8 @@ sampler HeightSampler = sampler_state
     AddressV = WRAP;
 };
 
-// The two passes of TShader share the vertex shader, the constants and the
-// lighting, which the packer takes as text: each pass repeats them word for
-// word. Lighting block inputs: r0.xyz = V (unit, towards the eye), r1.xy =
-// the texture coordinates to shade; it writes oC0.
+// The passes include the same states, vertex shader and lighting (each file
+// says which registers it reads and writes) and name the same numbers.
 technique TShader
 {
     // Parallax mapping: the texture coordinates move along the eye ray to
@@ -127,64 +109,31 @@ technique TShader
     // above the relief where q(e) = h(uv(e)) + e < 0. Five samples, top,
     // bottom and three between (a tenth, a quarter and half of the depth
     // down: denser near the top, where most rays meet the relief), find the
-    // first step of the ray that goes below the relief; a secant step narrows that bracket and a second
-    // secant gives the coordinates. Every step stays inside its bracket, so
-    // none takes the offset beyond P, and the first crossing is the one
-    // found, not one behind a brick. 62 instruction slots of ps_2_0's 64, and
-    // three levels of dependent reads of its four.
+    // first step of the ray that goes below the relief; a secant step
+    // narrows that bracket and a second secant gives the coordinates. Every
+    // step stays inside its bracket, so none takes the offset beyond P, and
+    // the first crossing is the one found, not one behind a brick. 62
+    // instruction slots of ps_2_0's 64, and three levels of dependent reads
+    // of its four.
     pass Parallax
     {
-        ZEnable = TRUE;
-        ZWriteEnable = TRUE;
-        AlphaBlendEnable = FALSE;
-        CullMode = CCW;
+        #include "hlsl/pass-states.fxh"
 
-        VertexShaderConstant4[0] = <mWVP>;
-        VertexShaderConstant1[4] = <vLightDir>;
-        VertexShaderConstant1[5] = <vEyePos>;
-        PixelShaderConstant1[0] = <vColor>;
-        PixelShaderConstant1[1] = <vLightDir>;
-        PixelShaderConstant1[2] = <fParallaxScale>;
-        Sampler[0] = <DecaleSampler>;
-        Sampler[1] = <NormalSampler>;
-        Sampler[2] = <HeightSampler>;
-
-        VertexShader = asm
-        {
-            vs_1_1
-            dcl_position v0
-            dcl_normal v1
-            dcl_tangent v2
-            dcl_texcoord v3
-            m4x4 oPos, v0, c0               // c0..c3: mWVP
-            mov oT0.xy, v3
-            // r0: binormal = normal x tangent
-            mul r0.xyz, v1.zxyw, v2.yzxw
-            mad r0.xyz, v1.yzxw, v2.zxyw, -r0
-            // oT1: towards the light (-vLightDir), in tangent space
-            dp3 oT1.x, v2, -c4
-            dp3 oT1.y, r0, -c4
-            dp3 oT1.z, v1, -c4
-            // oT2: towards the eye (vEyePos - position), in tangent space
-            add r1.xyz, c5, -v0
-            dp3 oT2.x, v2, r1
-            dp3 oT2.y, r0, r1
-            dp3 oT2.z, v1, r1
-        };
+        #include "hlsl/vertex-shader.fxh"
 
         PixelShader = asm
         {
             ps_2_0
             // c0 vColor, c1 vLightDir, c2.x fParallaxScale
-            def c3, 1.0, 2.0, -1.0, 4.0             // one, two, minus one, kBehindFade
-            def c4, 0.6, 24.0, 0.4, 0.0             // kSpecular, kShininess, kGrazingViewZ
-            def c5, 48.0, -1.0, 0.0, 0.0            // fade slope, offset on 1 / distance
+            def c3, 1.0, 2.0, -1.0, kBehindFade     // one, two, minus one
+            def c4, kSpecular, kShininess, kGrazingViewZ, 0.0
+            def c5, kFadeSlope, kFadeOffset, 0.0, 0.0  // the fade on 1 / distance
             def c6, 0.0, 1.0, 0.0, 0.0              // (e, q) = h * (0, 1) + (e, e)
-            def c7, -1.0, -1.0, 0.0, 0.001953125     // the top: e = -1, q = h - 1; kTopGuard
-            def c8, -0.9, -0.9, 0.0, 0.0            // the search's steps, e = -9/10,
-            def c9, -0.75, -0.75, 0.0, 0.0          // -3/4,
-            def c10, -0.5, -0.5, 0.0, 0.0           // -1/2
-            def c11, 0.9, 0.75, 0.5, 0.0            // and the same as fractions of P; the bottom, e = 0
+            def c7, -1.0, -1.0, 0.0, kTopGuard      // the top: e = -1, q = h - 1; kTopGuard
+            def c8, -kSearchTenth, -kSearchTenth, 0.0, 0.0      // the search's steps, e = -9/10,
+            def c9, -kSearchQuarter, -kSearchQuarter, 0.0, 0.0  // -3/4,
+            def c10, -kSearchHalf, -kSearchHalf, 0.0, 0.0       // -1/2
+            def c11, kSearchTenth, kSearchQuarter, kSearchHalf, 0.0 // the same as fractions of P; the bottom, e = 0
             dcl t0.xy
             dcl t1.xyz
             dcl t2.xyz
@@ -242,72 +191,25 @@ technique TShader
             mul r7.y, r7.y, r7.x
             mad r7.x, -r5.y, r7.y, r5.x
             mad r1.xy, -r7.x, r1, r2
-            // lighting
-            texld r2, r1, s1
-            texld r3, r1, s0
-            mad r4.xyz, r2, c3.y, c3.z      // N from the normal map, unit but for filtering
-            nrm r2.xyz, t1                  // L
-            dp3_sat r5.x, r4, r2            // N.L
-            add r6.xyz, r2, r0
-            nrm r7.xyz, r6                  // H
-            dp3_sat r5.y, r4, r7
-            pow r5.z, r5.y, c4.y
-            mul_sat r5.w, r2.z, c3.w        // 0 where the light is behind the surface
-            mul r5.xz, r5, r5.w
-            add r5.x, r5.x, -c3.x
-            mad r5.x, r5.x, -c1.w, c3.x     // (1 + w) + (-w) * N.L
-            mul r3, r3, c0
-            mul r3.xyz, r3, r5.x
-            mad r3.xyz, r5.z, c4.x, r3
-            mov oC0, r3
+            #include "hlsl/lighting.fxh"
         };
     }
 
     // Bump mapping: the same lighting at the interpolated texture coordinates.
     pass Bump
     {
-        ZEnable = TRUE;
-        ZWriteEnable = TRUE;
-        AlphaBlendEnable = FALSE;
-        CullMode = CCW;
+#define WITHOUT_RELIEF
+        #include "hlsl/pass-states.fxh"
+#undef WITHOUT_RELIEF
 
-        VertexShaderConstant4[0] = <mWVP>;
-        VertexShaderConstant1[4] = <vLightDir>;
-        VertexShaderConstant1[5] = <vEyePos>;
-        PixelShaderConstant1[0] = <vColor>;
-        PixelShaderConstant1[1] = <vLightDir>;
-        Sampler[0] = <DecaleSampler>;
-        Sampler[1] = <NormalSampler>;
-
-        VertexShader = asm
-        {
-            vs_1_1
-            dcl_position v0
-            dcl_normal v1
-            dcl_tangent v2
-            dcl_texcoord v3
-            m4x4 oPos, v0, c0               // c0..c3: mWVP
-            mov oT0.xy, v3
-            // r0: binormal = normal x tangent
-            mul r0.xyz, v1.zxyw, v2.yzxw
-            mad r0.xyz, v1.yzxw, v2.zxyw, -r0
-            // oT1: towards the light (-vLightDir), in tangent space
-            dp3 oT1.x, v2, -c4
-            dp3 oT1.y, r0, -c4
-            dp3 oT1.z, v1, -c4
-            // oT2: towards the eye (vEyePos - position), in tangent space
-            add r1.xyz, c5, -v0
-            dp3 oT2.x, v2, r1
-            dp3 oT2.y, r0, r1
-            dp3 oT2.z, v1, r1
-        };
+        #include "hlsl/vertex-shader.fxh"
 
         PixelShader = asm
         {
             ps_2_0
             // c0 vColor, c1 vLightDir
-            def c3, 1.0, 2.0, -1.0, 4.0             // one, two, minus one, kBehindFade
-            def c4, 0.6, 24.0, 0.4, 0.0             // kSpecular, kShininess, kGrazingViewZ
+            def c3, 1.0, 2.0, -1.0, kBehindFade     // one, two, minus one
+            def c4, kSpecular, kShininess, kGrazingViewZ, 0.0
             dcl t0.xy
             dcl t1.xyz
             dcl t2.xyz
@@ -315,24 +217,7 @@ technique TShader
             dcl_2d s1
             nrm r0.xyz, t2                  // V
             mov r1.xy, t0
-            // lighting
-            texld r2, r1, s1
-            texld r3, r1, s0
-            mad r4.xyz, r2, c3.y, c3.z      // N from the normal map, unit but for filtering
-            nrm r2.xyz, t1                  // L
-            dp3_sat r5.x, r4, r2            // N.L
-            add r6.xyz, r2, r0
-            nrm r7.xyz, r6                  // H
-            dp3_sat r5.y, r4, r7
-            pow r5.z, r5.y, c4.y
-            mul_sat r5.w, r2.z, c3.w        // 0 where the light is behind the surface
-            mul r5.xz, r5, r5.w
-            add r5.x, r5.x, -c3.x
-            mad r5.x, r5.x, -c1.w, c3.x     // (1 + w) + (-w) * N.L
-            mul r3, r3, c0
-            mul r3.xyz, r3, r5.x
-            mad r3.xyz, r5.z, c4.x, r3
-            mov oC0, r3
+            #include "hlsl/lighting.fxh"
         };
     }
 }
@@ -346,63 +231,27 @@ technique TShader
 // and specular terms, the nearer ones more. Sampling inside the loops takes
 // the gradients of the interpolated coordinates, so the mip level follows
 // the surface and not the offset's jumps. The lighting is that of TShader.
+// The vertex shader and the lighting in their shader model 3 form from here on.
+#define SHADER_MODEL_3
 technique TOcclusion
 {
     pass Occlusion
     {
-        ZEnable = TRUE;
-        ZWriteEnable = TRUE;
-        AlphaBlendEnable = FALSE;
-        CullMode = CCW;
+        #include "hlsl/pass-states.fxh"
 
-        VertexShaderConstant4[0] = <mWVP>;
-        VertexShaderConstant1[4] = <vLightDir>;
-        VertexShaderConstant1[5] = <vEyePos>;
-        PixelShaderConstant1[0] = <vColor>;
-        PixelShaderConstant1[1] = <vLightDir>;
-        PixelShaderConstant1[2] = <fParallaxScale>;
-        Sampler[0] = <DecaleSampler>;
-        Sampler[1] = <NormalSampler>;
-        Sampler[2] = <HeightSampler>;
-
-        VertexShader = asm
-        {
-            vs_3_0
-            dcl_position v0
-            dcl_normal v1
-            dcl_tangent v2
-            dcl_texcoord v3
-            dcl_position o0
-            dcl_texcoord0 o1.xy
-            dcl_texcoord1 o2.xyz
-            dcl_texcoord2 o3.xyz
-            m4x4 o0, v0, c0                 // c0..c3: mWVP
-            mov o1.xy, v3
-            // r0: binormal = normal x tangent
-            mul r0.xyz, v1.zxyw, v2.yzxw
-            mad r0.xyz, v1.yzxw, v2.zxyw, -r0
-            // o2: towards the light (-vLightDir), in tangent space
-            dp3 o2.x, v2, -c4
-            dp3 o2.y, r0, -c4
-            dp3 o2.z, v1, -c4
-            // o3: towards the eye (vEyePos - position), in tangent space
-            add r1.xyz, c5, -v0
-            dp3 o3.x, v2, r1
-            dp3 o3.y, r0, r1
-            dp3 o3.z, v1, r1
-        };
+        #include "hlsl/vertex-shader.fxh"
 
         PixelShader = asm
         {
             ps_3_0
             // c0 vColor, c1 vLightDir, c2.x fParallaxScale
-            def c3, 1.0, 2.0, -1.0, 4.0             // one, two, minus one, kBehindFade
-            def c4, 0.6, 24.0, 0.1, 0.0             // kSpecular, kShininess, kMinViewZ
-            def c5, 48.0, -1.0, 0.0, 0.0            // fade slope, offset on 1 / distance
-            def c6, 8.0, 32.0, 0.2, 16.0             // kMinSteps, kMaxSteps, kMinLightZ, kShadowSoftness
-            def c7, 0.125, 0.001953125, 0.00001, 0.0 // 1 / kShadowSteps, kTopGuard, kSecantGuard
-            defi i0, 33, 0, 1, 0                    // kMaxSteps + 1 samples at most
-            defi i1, 8, 0, 1, 0                     // kShadowSteps
+            def c3, 1.0, 2.0, -1.0, kBehindFade     // one, two, minus one
+            def c4, kSpecular, kShininess, kMinViewZ, 0.0
+            def c5, kFadeSlope, kFadeOffset, 0.0, 0.0  // the fade on 1 / distance
+            def c6, kMinSteps, kMaxSteps, kMinLightZ, kShadowSoftness
+            def c7, kShadowSteps, kTopGuard, kSecantGuard, 0.0
+            defi i0, kMaxSteps, 0, 1, 0             // steps after the top's sample
+            defi i1, kShadowSteps, 0, 1, 0
             dcl_texcoord0 v0.xy
             dcl_texcoord1 v1.xyz
             dcl_texcoord2 v2.xyz
@@ -429,13 +278,15 @@ technique TOcclusion
             mov r4.zw, c3.x
             mov r5, r4
             mov r5.w, c7.y
+            texldd r6, r4, s2, r10, r11     // the top, then kMaxSteps steps at most
+            add r4.w, r4.z, -r6.x
             rep i0
-                texldd r6, r4, s2, r10, r11
-                add r4.w, r4.z, -r6.x
                 break_le r4.w, c4.w
                 mov r5, r4
                 add r4.xy, r4, -r3
                 add r4.z, r4.z, -r2.y
+                texldd r6, r4, s2, r10, r11
+                add r4.w, r4.z, -r6.x
             endrep
             // a secant step between the last step above and the first below
             add r7.x, r5.w, -r4.w
@@ -461,40 +312,23 @@ technique TOcclusion
             add r14.w, c3.x, -r8.z          // depth of the point below the top
             mul r13.w, r13.w, r14.w
             mul r13.xy, r12, r13.w
-            mul r13.xy, r13, c7.x           // offset of one step towards the light
-            mul r14.w, r14.w, c7.x          // rise of one step
+            rcp r18.x, c7.x                 // 1 / kShadowSteps: the share of one step
+            mul r13.xy, r13, r18.x          // offset of one step towards the light
+            mul r14.w, r14.w, r18.x         // rise of one step
             mov r15.xyz, r8
             mov r16.x, c4.w                 // the deepest occlusion so far
             mov r16.y, c3.x                 // weight of the step: nearer occluders count more
             rep i1
                 add r15.xy, r15, r13
                 add r15.z, r15.z, r14.w
-                add r16.y, r16.y, -c7.x
+                add r16.y, r16.y, -r18.x
                 texldd r17, r15, s2, r10, r11
                 add r17.y, r17.x, -r15.z    // relief above the light ray
                 mul r17.y, r17.y, r16.y
                 max r16.x, r16.x, r17.y
             endrep
             mad_sat r16.x, r16.x, -c6.w, c3.x   // 1 in the light, towards 0 in shadow
-            // lighting
-            texldd r2, r8, s1, r10, r11
-            texldd r3, r8, s0, r10, r11
-            mad r4.xyz, r2, c3.y, c3.z      // N from the normal map, unit but for filtering
-            mov r2.xyz, r12                 // L
-            dp3_sat r5.x, r4, r2            // N.L
-            add r6.xyz, r2, r0
-            nrm r7.xyz, r6                  // H
-            dp3_sat r5.y, r4, r7
-            pow r5.z, r5.y, c4.y
-            mul_sat r5.w, r2.z, c3.w        // 0 where the light is behind the surface
-            mul r5.w, r5.w, r16.x           // and in the relief's shadow
-            mul r5.xz, r5, r5.w
-            add r5.x, r5.x, -c3.x
-            mad r5.x, r5.x, -c1.w, c3.x     // (1 + w) + (-w) * N.L
-            mul r3, r3, c0
-            mul r3.xyz, r3, r5.x
-            mad r3.xyz, r5.z, c4.x, r3
-            mov oC0, r3
+            #include "hlsl/lighting.fxh"
         };
     }
 }

@@ -16,12 +16,14 @@ cmake --build "$build" -j"$(nproc)"
 mkdir -p "$build/bench"
 results="$build/bench/results.txt"
 {
-    echo "# make bench, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -m)"
+    echo "# make bench, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -m)," \
+        "load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
 } >"$results"
 cd "$build"
 status=0
 # Timings: one benchmark at a time, never in parallel with another.
 PARALLAX_BENCH_RESULTS=$results ctest --output-on-failure -j1 -L '^bench$' "$@" || status=$?
+echo "# load average $(cut -d' ' -f1-3 /proc/loadavg) at the end" >>"$results"
 echo
 cat "$results"
 exit "$status"

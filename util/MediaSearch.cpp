@@ -68,7 +68,7 @@ HRESULT GetMediaSearchRoot(char* buffer, int size)
     return E_INVALIDARG;
 }
 
-HRESULT LocateMediaFile(char* buffer, int size, const char* name)
+HRESULT LocateMediaFile(char* buffer, int size, const char* name, CMediaSearchListener* listener)
 {
     if (!name || !buffer || size < 1)
         return E_INVALIDARG;
@@ -82,23 +82,60 @@ HRESULT LocateMediaFile(char* buffer, int size, const char* name)
     if (finalComponent)
         lstrcpynA(bareName, finalComponent, kBareNameSize);
 
-    if (OpensForReading(buffer))
-        return S_OK;
-
-    if (OpensForReading(bareName))
+    // The folder each candidate stands in, for the listener only.
+    char folder[MAX_PATH] = "";
+    const bool fullPathOpens = OpensForReading(buffer);
+    if (listener)
     {
-        CopyBoundedString(buffer, bareName, size);
+        lstrcpynA(folder, buffer, MAX_PATH);
+        if (finalComponent && finalComponent - buffer < MAX_PATH)
+            folder[finalComponent - buffer] = '\0';
+    }
+    if (fullPathOpens)
+    {
+        if (listener)
+            listener->Tried(MediaCandidate::FullPath, folder, bareName, true);
         return S_OK;
+    }
+    bool goOn = !listener || listener->Tried(MediaCandidate::FullPath, folder, bareName, false);
+
+    if (goOn)
+    {
+        const bool bareNameOpens = OpensForReading(bareName);
+        if (listener)
+        {
+            const DWORD current = GetCurrentDirectoryA(MAX_PATH, folder);
+            if (current == 0 || current >= MAX_PATH)
+                folder[0] = '\0';
+            else if (current + 1 < MAX_PATH && folder[current - 1] != '\\')
+                lstrcatA(folder, "\\");
+            goOn = listener->Tried(MediaCandidate::BareName, folder, bareName, bareNameOpens);
+        }
+        if (bareNameOpens)
+        {
+            CopyBoundedString(buffer, bareName, size);
+            return S_OK;
+        }
     }
 
     // Without a usable SDK folder (no value, no string, a root that leaves no
     // room for the name) that candidate simply does not exist; the search
     // ends like any other that found nothing.
-    if (SUCCEEDED(GetMediaSearchRoot(buffer, size)) &&
-        std::strlen(buffer) + std::strlen(bareName) < static_cast<size_t>(size))
+    if (goOn)
     {
-        std::strcat(buffer, bareName);
-        if (OpensForReading(buffer))
+        const bool haveRoot = SUCCEEDED(GetMediaSearchRoot(buffer, size));
+        if (listener && haveRoot)
+            lstrcpynA(folder, buffer, MAX_PATH);
+        bool opens = false;
+        if (haveRoot && std::strlen(buffer) + std::strlen(bareName) < static_cast<size_t>(size))
+        {
+            std::strcat(buffer, bareName);
+            opens = OpensForReading(buffer);
+        }
+        if (listener)
+            listener->Tried(MediaCandidate::SdkFolder, haveRoot ? folder : nullptr, bareName,
+                            opens);
+        if (opens)
             return S_OK;
     }
 

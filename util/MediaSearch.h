@@ -15,7 +15,32 @@
 
 #include <windows.h>
 
-HRESULT LocateMediaFile(char* buffer, int size, const char* name);
+// The candidates of the search, in the order it tries them.
+enum class MediaCandidate
+{
+    FullPath, // the name's full path
+    BareName, // its final component in the current directory
+    SdkFolder // that component in the SDK's media folder
+};
+
+// Told of each candidate as the search tries it, so that a caller can say
+// where it looked. folder is the candidate's folder with its separator, or
+// null for the SDK folder when none is registered; fileName is the final
+// component looked for there; opens whether that file opens for reading
+// (false too where folder and name do not fit a path). Returning false ends
+// the search after this candidate.
+class CMediaSearchListener
+{
+public:
+    virtual ~CMediaSearchListener() = default;
+    virtual bool Tried(MediaCandidate candidate, const char* folder, const char* fileName,
+                       bool opens) = 0;
+};
+
+// listener may be null. A full path that does not fit is E_FAIL before any
+// candidate is tried; a search the listener ends is one that found nothing.
+HRESULT LocateMediaFile(char* buffer, int size, const char* name,
+                        CMediaSearchListener* listener = nullptr);
 
 // The SDK's samples folder from the registry followed by "\Media\".
 HRESULT GetMediaSearchRoot(char* buffer, int size);

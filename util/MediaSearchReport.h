@@ -4,7 +4,8 @@
 //
 // WorkingFolder is a file opened by its bare name in the current directory;
 // MediaSearch is one found through LocateMediaFile (the current directory,
-// then the DirectX SDK's media folder).
+// then the DirectX SDK's media folder). Either way the line lists what
+// LocateMediaFile tells it it tried.
 #pragma once
 
 #include <windows.h>

@@ -70,17 +70,14 @@ constexpr int kCountedFrames = 1000;
 constexpr uint32_t kFifoSize = 16;
 const char kDialogTitle[] = "Direct3D Settings";
 
-// The loads of CreateDeviceResources, timed one by one through the import
-// table: figures "load_<what>_<file>" in milliseconds.
+// The loads of CreateDeviceResources, timed one by one: the platform's
+// loaders through the import table, the program's own effect load below;
+// figures "load_<what>_<file>" in milliseconds.
 using LoadMeshFunction = HRESULT(WINAPI*)(const char*, DWORD, IDirect3DDevice9*, ID3DXBuffer**,
                                           ID3DXBuffer**, ID3DXBuffer**, DWORD*, ID3DXMesh**);
 using LoadTextureFunction = HRESULT(WINAPI*)(IDirect3DDevice9*, const char*, IDirect3DTexture9**);
-using LoadEffectFunction = HRESULT(WINAPI*)(IDirect3DDevice9*, const char*, const D3DXMACRO*,
-                                            ID3DXInclude*, DWORD, ID3DXEffectPool*, ID3DXEffect**,
-                                            ID3DXBuffer**);
 LoadMeshFunction realLoadMesh = nullptr;
 LoadTextureFunction realLoadTexture = nullptr;
-LoadEffectFunction realLoadEffect = nullptr;
 bool timingLoads = false;
 double loadTotal = 0.0;
 
@@ -119,17 +116,31 @@ HRESULT WINAPI TimedLoadTexture(IDirect3DDevice9* device, const char* path,
     return hr;
 }
 
-HRESULT WINAPI TimedLoadEffect(IDirect3DDevice9* device, const char* path, const D3DXMACRO* macros,
-                               ID3DXInclude* include, DWORD flags, ID3DXEffectPool* pool,
-                               ID3DXEffect** effect, ID3DXBuffer** errors)
+} // namespace
+
+// The program's own effect load, LoadEffectFile (read into memory, checked,
+// created from memory), timed where CreateDeviceResources calls it: the
+// probe is linked with the linker's --wrap of that function's symbol, so the
+// call comes here first and RealLoadEffectFile is the program's function.
+HRESULT RealLoadEffectFile(
+    IDirect3DDevice9* device, const char* fileName, ID3DXEffect** effect, char* report,
+    int reportSize) __asm__("__real__Z14LoadEffectFileP16IDirect3DDevice9PKcPP11ID3DXEffectPci");
+extern "C" HRESULT TimedLoadEffectFile(
+    IDirect3DDevice9* device, const char* fileName, ID3DXEffect** effect, char* report,
+    int reportSize) __asm__("__wrap__Z14LoadEffectFileP16IDirect3DDevice9PKcPP11ID3DXEffectPci");
+
+HRESULT TimedLoadEffectFile(IDirect3DDevice9* device, const char* fileName, ID3DXEffect** effect,
+                            char* report, int reportSize)
 {
     const double start = BenchSeconds();
-    const HRESULT hr = realLoadEffect(device, path, macros, include, flags, pool, effect, errors);
+    const HRESULT hr = RealLoadEffectFile(device, fileName, effect, report, reportSize);
     if (timingLoads)
-        ReportLoad("effect", path, start);
+        ReportLoad("effect", fileName, start);
     return hr;
 }
 
+namespace
+{
 template <typename F> void TimeImport(const char* name, F& real, F timed)
 {
     if (void** slot = BenchFindImport(name))
@@ -416,24 +427,25 @@ private:
         {
             BenchFinishDeviceWork(device);
             const double end = BenchSeconds();
-            // The shell's wait for the window manager to stop sizing the
-            // window is a deliberate pause, not the reset's cost: it is left
-            // out of the figure and shown on its own.
-            const double settled = resetStart > 0.0 ? resetStart - stepStart - callSeconds : 0.0;
-            if (settled > 0.0 &&
-                (script[stepIndex].action == kGrow || script[stepIndex].action == kShrink))
-            {
+            // The whole step, as on the bare program's side: from the size
+            // request to the first frame at the new size. The shell's wait
+            // for the window manager to stop sizing the window is in it, as a
+            // user waits for it too (the bare program resets at once); it is
+            // also shown on its own, and left out of the parts below.
+            double settled = resetStart > 0.0 ? resetStart - stepStart - callSeconds : 0.0;
+            if (script[stepIndex].action != kGrow && script[stepIndex].action != kShrink)
+                settled = 0.0;
+            if (settled > 0.0)
                 BenchFigure("resize_settle_wait", settled * 1000.0);
-                stepStart += settled;
-            }
             BenchFigure(script[stepIndex].figure, Milliseconds(stepStart, end));
             // Where the step went: our hooks, the platform's reset or
             // rebuild between them, and the first frame after the restore.
+            const double partsStart = stepStart + (settled > 0.0 ? settled : 0.0);
             char figure[64];
             std::snprintf(figure, sizeof figure, "%s_part_our_hooks", script[stepIndex].figure);
             BenchFigure(figure, hookSeconds * 1000.0);
             std::snprintf(figure, sizeof figure, "%s_part_platform", script[stepIndex].figure);
-            BenchFigure(figure, Milliseconds(stepStart, restoreEnd) - hookSeconds * 1000.0);
+            BenchFigure(figure, Milliseconds(partsStart, restoreEnd) - hookSeconds * 1000.0);
             std::snprintf(figure, sizeof figure, "%s_part_first_frame", script[stepIndex].figure);
             BenchFigure(figure, Milliseconds(restoreEnd, end));
             measuring = false;
@@ -632,7 +644,6 @@ int main(int argc, char** argv)
 
     TimeImport("D3DXLoadMeshFromXA", realLoadMesh, TimedLoadMesh);
     TimeImport("D3DXCreateTextureFromFileA", realLoadTexture, TimedLoadTexture);
-    TimeImport("D3DXCreateEffectFromFileA", realLoadEffect, TimedLoadEffect);
 
     CProbedApp app;
     probed = &app;

@@ -108,7 +108,7 @@ BEGIN {
 
     line("## demo against the bare program (median of " pairs " pairs of fresh processes)")
     ratio_line("launch", "launch to first frame shown, demo / bare", "1.3", "ms")
-    ratio_line("resize", "window resize (reset + first frame)", "3", "ms")
+    ratio_line("resize", "window resize (to the first frame at the new size)", "3", "ms")
     ratio_line("fullscreen", "Alt+Enter to fullscreen (+ first frame)", "2", "ms")
     ratio_line("windowed", "Alt+Enter to window (+ first frame)", "2", "ms")
     ratio_line("dialog_ok", "dialog OK, nothing changed (to next frame)", "3", "ms")
@@ -190,7 +190,7 @@ BEGIN {
     delete dv
     n = 0
     for (i = 1; i <= pairs; i++) if (("demo", i, "resize_settle_wait") in value) dv[++n] = value["demo", i, "resize_settle_wait"]
-    if (n) line(sprintf("%-44s | %8.1f | (the shell waits for the size to settle; not in the resize figure)",
+    if (n) line(sprintf("%-44s | %8.1f | (the shell waits for the size to settle; in the resize figure, not in its parts)",
         "resize: wait before the reset", median(dv, n)))
 
     line("## resident memory, MiB")

@@ -6,6 +6,29 @@
 
 namespace
 {
+const char kPunctuation[] = "{}()[]<>=;,:-+";
+const char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
+
+// Bytes that shader assembly never holds outside its comments.
+bool IsForeignToAssembly(char c)
+{
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 ||
+           (byte < 0x20 && c != '\n' && c != '\r' && c != '\t' && c != '\f' && c != '\v');
+}
+
+std::string DescribeByte(char c)
+{
+    char text[48];
+    const unsigned byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80)
+        std::snprintf(text, sizeof(text), "a non-ASCII byte 0x%02X", byte);
+    else
+        std::snprintf(text, sizeof(text), "a control character 0x%02X", byte);
+    return text;
+}
+} // namespace
+
 bool IsNameStart(char c)
 {
     return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
@@ -17,17 +40,6 @@ bool IsNameChar(char c)
 bool IsDigit(char c)
 {
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-const char kPunctuation[] = "{}()[]<>=;,:-+";
-const char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
-
-// Bytes that shader assembly never holds outside its comments.
-bool IsForeignToAssembly(char c)
-{
-    const unsigned char byte = static_cast<unsigned char>(c);
-    return byte >= 0x80 ||
-           (byte < 0x20 && c != '\n' && c != '\r' && c != '\t' && c != '\f' && c != '\v');
 }
 
 // CRLF and a CR alone become LF, so that comments end and lines are counted
@@ -45,18 +57,6 @@ std::string WithLineFeeds(const std::string& source)
     }
     return text;
 }
-
-std::string DescribeByte(char c)
-{
-    char text[48];
-    const unsigned byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80)
-        std::snprintf(text, sizeof(text), "a non-ASCII byte 0x%02X", byte);
-    else
-        std::snprintf(text, sizeof(text), "a control character 0x%02X", byte);
-    return text;
-}
-} // namespace
 
 CFxLexer::CFxLexer(const std::string& source) : text(WithLineFeeds(source))
 {

@@ -17,6 +17,15 @@ enum class TokenKind
     Punct
 };
 
+// The characters of names (letters, digits, '_', not starting with a digit)
+// and of numbers, as the lexer and the preprocessor read them.
+bool IsNameStart(char c);
+bool IsNameChar(char c);
+bool IsDigit(char c);
+
+// The source with CRLF and CR alone turned into LF.
+std::string WithLineFeeds(const std::string& source);
+
 struct Token
 {
     TokenKind kind = TokenKind::End;

@@ -1,6 +1,7 @@
 #include "tools/fxpack/FxPacker.h"
 
 #include "tools/fxpack/FxParser.h"
+#include "tools/fxpack/FxPreprocessor.h"
 #include "tools/fxpack/FxWriter.h"
 
 #include <windows.h>
@@ -9,32 +10,7 @@
 
 namespace
 {
-// Far above any effect source; a bigger file is surely not one.
-constexpr long kMaxSourceBytes = 4 * 1024 * 1024;
 const char kTemporarySuffix[] = ".fxpack-tmp";
-
-bool ReadSource(const char* path, std::string& text, std::string& message)
-{
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
-    {
-        message = std::string(path) + ": expected a readable effect source file";
-        return false;
-    }
-    bool read = std::fseek(file, 0, SEEK_END) == 0;
-    long size = read ? std::ftell(file) : -1;
-    read = read && size >= 0 && size <= kMaxSourceBytes && std::fseek(file, 0, SEEK_SET) == 0;
-    if (read)
-    {
-        text.resize(static_cast<size_t>(size));
-        read = size == 0 || std::fread(&text[0], 1, text.size(), file) == text.size();
-    }
-    std::fclose(file);
-    if (!read)
-        message = std::string(path) + ": expected a readable effect source file of at most " +
-                  std::to_string(kMaxSourceBytes) + " bytes";
-    return read;
-}
 
 bool WriteOutput(const char* path, const std::vector<uint8_t>& bytes, std::string& message)
 {
@@ -72,13 +48,13 @@ bool PackEffect(const std::string& text, IShaderAssembler& assembler,
 bool PackEffectFile(const char* sourcePath, const char* outputPath, IShaderAssembler& assembler,
                     std::string& message)
 {
-    std::string text;
+    PreprocessedEffect source;
     std::vector<uint8_t> compiled;
     SourceError error;
-    bool packed = ReadSource(sourcePath, text, message);
-    if (packed && !PackEffect(text, assembler, compiled, error))
+    bool packed = PreprocessEffectFile(sourcePath, source, message);
+    if (packed && !PackEffect(source.text, assembler, compiled, error))
     {
-        message = std::string(sourcePath) + ":" + std::to_string(error.line) + ": " + error.text;
+        message = source.Where(error.line) + ": " + error.text;
         packed = false;
     }
     if (packed)

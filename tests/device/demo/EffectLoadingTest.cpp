@@ -15,6 +15,7 @@
 #include "demo/EffectLoading.h"
 #include "tools/fxpack/D3DXAssembler.h"
 #include "tools/fxpack/FxPacker.h"
+#include "tools/fxpack/FxPreprocessor.h"
 #include "tests/support/TestFiles.h"
 
 namespace
@@ -257,9 +258,13 @@ TEST(DemoCompilerText, IsBoundedByTheBufferSizeNotByANul)
 
 // ---- the contract --------------------------------------------------------
 
+// The demo's effect source with its shared pieces included.
 std::string SourceEffect()
 {
-    return ReadFileText(PARALLAX_SOURCE_EFFECT);
+    PreprocessedEffect source;
+    std::string message;
+    EXPECT_TRUE(PreprocessEffectFile(PARALLAX_SOURCE_EFFECT, source, message)) << message;
+    return source.text;
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to)

@@ -9,6 +9,7 @@
 
 #include "devices/SettingsDialog.h"
 #include "devices/SettingsHalves.h"
+#include "tests/support/SameHalf.h"
 #include "resources/resource.h"
 #include "shell/ErrorMessages.h"
 
@@ -32,31 +33,6 @@ void CALLBACK ActInDialog(HWND, UINT, UINT_PTR timer, DWORD)
     dialogAction = nullptr;
     if (action)
         action(dialog->dialogWindow);
-}
-
-bool SameHalf(const DeviceSettings& a, const DeviceSettings& b, bool windowedHalf)
-{
-    DeviceSettings x = {}, y = {};
-    CopyHalf(a, windowedHalf, x);
-    CopyHalf(b, windowedHalf, y);
-    return x.windowedAdapter == y.windowedAdapter && x.windowedDevice == y.windowedDevice &&
-           x.windowedCombination == y.windowedCombination &&
-           x.windowedDepthStencil == y.windowedDepthStencil &&
-           x.windowedMultisampleType == y.windowedMultisampleType &&
-           x.windowedMultisampleQuality == y.windowedMultisampleQuality &&
-           x.windowedVertexProcessing == y.windowedVertexProcessing &&
-           x.windowedPresentInterval == y.windowedPresentInterval &&
-           x.fullscreenAdapter == y.fullscreenAdapter && x.fullscreenDevice == y.fullscreenDevice &&
-           x.fullscreenCombination == y.fullscreenCombination &&
-           x.fullscreenMode.Width == y.fullscreenMode.Width &&
-           x.fullscreenMode.Height == y.fullscreenMode.Height &&
-           x.fullscreenMode.RefreshRate == y.fullscreenMode.RefreshRate &&
-           x.fullscreenMode.Format == y.fullscreenMode.Format &&
-           x.fullscreenDepthStencil == y.fullscreenDepthStencil &&
-           x.fullscreenMultisampleType == y.fullscreenMultisampleType &&
-           x.fullscreenMultisampleQuality == y.fullscreenMultisampleQuality &&
-           x.fullscreenVertexProcessing == y.fullscreenVertexProcessing &&
-           x.fullscreenPresentInterval == y.fullscreenPresentInterval;
 }
 
 // Leaves only the windowed (or only the fullscreen) combinations in a device

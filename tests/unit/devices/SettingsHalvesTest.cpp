@@ -7,11 +7,11 @@
 
 #include <cstring>
 #include <functional>
-#include <tuple>
 
 #include "devices/StartupSettings.h"
 #include "shell/AppResults.h"
 #include "tests/fakes/FakeDirect3D9.h"
+#include "tests/support/SameHalf.h"
 #include "tests/unit/devices/CatalogueScripts.h"
 
 namespace
@@ -19,29 +19,11 @@ namespace
 const D3DFORMAT X8 = D3DFMT_X8R8G8B8;
 const D3DFORMAT A8 = D3DFMT_A8R8G8B8;
 
-using HalfFields = std::tuple<const void*, const void*, const void*, UINT, UINT, UINT, D3DFORMAT,
-                              D3DFORMAT, D3DMULTISAMPLE_TYPE, DWORD, VertexProcessingType, DWORD>;
-
-HalfFields FieldsOf(const DeviceSettings& s, bool windowedHalf)
-{
-    if (windowedHalf)
-        return HalfFields(s.windowedAdapter, s.windowedDevice, s.windowedCombination,
-                          s.windowedMode.Width, s.windowedMode.Height, s.windowedMode.RefreshRate,
-                          s.windowedMode.Format, s.windowedDepthStencil, s.windowedMultisampleType,
-                          s.windowedMultisampleQuality, s.windowedVertexProcessing,
-                          s.windowedPresentInterval);
-    return HalfFields(s.fullscreenAdapter, s.fullscreenDevice, s.fullscreenCombination,
-                      s.fullscreenMode.Width, s.fullscreenMode.Height, s.fullscreenMode.RefreshRate,
-                      s.fullscreenMode.Format, s.fullscreenDepthStencil,
-                      s.fullscreenMultisampleType, s.fullscreenMultisampleQuality,
-                      s.fullscreenVertexProcessing, s.fullscreenPresentInterval);
-}
-
 void ExpectSameSettings(const DeviceSettings& expected, const DeviceSettings& actual)
 {
     EXPECT_EQ(expected.windowed, actual.windowed);
-    EXPECT_TRUE(FieldsOf(expected, true) == FieldsOf(actual, true)) << "windowed half differs";
-    EXPECT_TRUE(FieldsOf(expected, false) == FieldsOf(actual, false)) << "fullscreen half differs";
+    EXPECT_TRUE(SameHalf(expected, actual, true)) << "windowed half differs";
+    EXPECT_TRUE(SameHalf(expected, actual, false)) << "fullscreen half differs";
 }
 
 // Which halves the catalogue can offer.
@@ -146,16 +128,15 @@ TEST_P(SettingsHalvesMissing, IsChosenAsAtStartUpWhereTheCatalogueAllows)
 
     EXPECT_EQ(CompleteHalfOnDemand(enumerator, direct3d, settings, c.windowedHalf), c.result);
     EXPECT_EQ(settings.windowed, before.windowed);
-    EXPECT_TRUE(FieldsOf(settings, !c.windowedHalf) == FieldsOf(before, !c.windowedHalf));
+    EXPECT_TRUE(SameHalf(settings, before, !c.windowedHalf));
     if (SUCCEEDED(c.result))
     {
         EXPECT_TRUE(HalfIsComplete(enumerator, settings, c.windowedHalf));
-        EXPECT_TRUE(FieldsOf(settings, c.windowedHalf) ==
-                    FieldsOf(StartupHalf(c.windowedHalf), c.windowedHalf));
+        EXPECT_TRUE(SameHalf(settings, StartupHalf(c.windowedHalf), c.windowedHalf));
     }
     else
     {
-        EXPECT_TRUE(FieldsOf(settings, c.windowedHalf) == FieldsOf(before, c.windowedHalf));
+        EXPECT_TRUE(SameHalf(settings, before, c.windowedHalf));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "effect/EffectFileCheck.h"
 #include "tools/fxpack/D3DXAssembler.h"
 #include "tools/fxpack/FxPacker.h"
+#include "tools/fxpack/FxPreprocessor.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -158,11 +159,14 @@ technique Second { pass Only { } }
 
 TEST(EffectLayout, DemoEffectIsWellFormed)
 {
+    PreprocessedEffect source;
+    std::string message;
+    ASSERT_TRUE(PreprocessEffectFile(PARALLAX_SOURCE_EFFECT, source, message)) << message;
     CD3DXShaderAssembler assembler;
     std::vector<uint8_t> compiled;
     SourceError error;
-    ASSERT_TRUE(PackEffect(ReadFileText(PARALLAX_SOURCE_EFFECT), assembler, compiled, error))
-        << error.line << ": " << error.text;
+    ASSERT_TRUE(PackEffect(source.text, assembler, compiled, error))
+        << source.Where(error.line) << ": " << error.text;
     CPackerLayout checker;
     EXPECT_EQ(checker.Check(compiled), "");
     EXPECT_EQ(checker.techniqueNames, (std::vector<std::string>{"TShader", "TOcclusion"}));

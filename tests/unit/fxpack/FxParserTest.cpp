@@ -1,5 +1,6 @@
 // The parser on the demo's effect source and on the forms of the subset.
 #include "tools/fxpack/FxParser.h"
+#include "tools/fxpack/FxPreprocessor.h"
 #include "tools/fxpack/FxStates.h"
 #include "tests/support/TestFiles.h"
 
@@ -31,10 +32,13 @@ const StateDecl* FindPassState(const PassDecl& pass, const char* name, unsigned 
 
 TEST(FxParser, ReadsTheDemoEffect)
 {
+    PreprocessedEffect source;
+    std::string message;
+    ASSERT_TRUE(PreprocessEffectFile(PARALLAX_SOURCE_EFFECT, source, message)) << message;
     EffectSource effect;
     SourceError error;
-    ASSERT_TRUE(ParseEffect(ReadFileText(PARALLAX_SOURCE_EFFECT), effect, error))
-        << error.line << ": " << error.text;
+    ASSERT_TRUE(ParseEffect(source.text, effect, error))
+        << source.Where(error.line) << ": " << error.text;
 
     struct Expected
     {

@@ -2,6 +2,7 @@
 // that would pack into an effect that draws nothing, kept as fixture files.
 #include "tools/fxpack/D3DXAssembler.h"
 #include "tools/fxpack/FxPacker.h"
+#include "tools/fxpack/FxPreprocessor.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/CaseName.h"
 
@@ -28,19 +29,41 @@ std::string WithLineEnds(const std::string& text, const char* lineEnd)
     return converted;
 }
 
+// The files from disk with every line end turned into lineEnd.
+class CLineEndReader : public IFxFileReader
+{
+public:
+    explicit CLineEndReader(const char* lineEnd) : lineEnd(lineEnd) {}
+    FxReadResult Read(const std::string& path, std::string& text) override
+    {
+        const FxReadResult read = disk.Read(path, text);
+        text = WithLineEnds(text, lineEnd);
+        return read;
+    }
+
+private:
+    CFxDiskReader disk;
+    const char* lineEnd;
+};
+
 TEST(SourceShape, DemoEffectPacksToTheSameBytesWithLfCrlfOrCrLineEnds)
 {
-    const std::string source = ReadFileText(PARALLAX_SOURCE_EFFECT);
-    ASSERT_FALSE(source.empty());
     CD3DXShaderAssembler assembler;
     std::vector<uint8_t> expected;
-    SourceError error;
-    ASSERT_TRUE(PackEffect(WithLineEnds(source, "\n"), assembler, expected, error)) << error.text;
-    for (const char* lineEnd : {"\r\n", "\r"})
+    for (const char* lineEnd : {"\n", "\r\n", "\r"})
     {
+        CLineEndReader reader(lineEnd);
+        PreprocessedEffect source;
+        std::string message;
+        ASSERT_TRUE(PreprocessEffectFile(PARALLAX_SOURCE_EFFECT, reader, source, message))
+            << message;
+        ASSERT_GT(source.files.size(), 1u) << "the demo effect includes its shared pieces";
         std::vector<uint8_t> packed;
-        ASSERT_TRUE(PackEffect(WithLineEnds(source, lineEnd), assembler, packed, error))
-            << error.line << ": " << error.text;
+        SourceError error;
+        ASSERT_TRUE(PackEffect(source.text, assembler, packed, error))
+            << source.Where(error.line) << ": " << error.text;
+        if (expected.empty())
+            expected = packed;
         EXPECT_EQ(packed, expected) << (lineEnd[1] ? "CRLF" : "CR");
     }
 }

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -173,4 +174,57 @@ TEST_F(MediaSearch, RejectsBadArgumentsBeforeWriting)
 
         EXPECT_EQ(buffer[0], '#');
     }
+}
+
+namespace
+{
+// Every candidate the search names, as one line each.
+class CCandidateLog : public CMediaSearchListener
+{
+public:
+    explicit CCandidateLog(int stopAfter = 3) : stopAfter(stopAfter) {}
+
+    bool Tried(MediaCandidate candidate, const char* folder, const char* fileName,
+               bool opens) override
+    {
+        const char* kinds[] = {"full path", "bare name", "sdk folder"};
+        // The SDK folder depends on the registry, which other tests write.
+        const std::string where = candidate == MediaCandidate::SdkFolder
+                                      ? std::string(folder ? "(registered)" : "(none)")
+                                      : std::string(folder);
+        lines.push_back(std::string(kinds[static_cast<int>(candidate)]) + " " + where + " " +
+                        fileName + (opens ? " opens" : ""));
+        return static_cast<int>(lines.size()) < stopAfter;
+    }
+
+    const int stopAfter;
+    std::vector<std::string> lines;
+};
+} // namespace
+
+TEST_F(MediaSearch, TellsTheListenerEachCandidateItTriesInOrder)
+{
+    ASSERT_TRUE(folder.WriteFile("wood.bmp"));
+    const std::string here = folder.Path() + "\\";
+
+    CCandidateLog found;
+    EXPECT_EQ(LocateMediaFile(buffer, kPathSize, "textures\\wood.bmp", &found), S_OK);
+    EXPECT_STREQ(buffer, "wood.bmp");
+    EXPECT_EQ(found.lines, (std::vector<std::string>{"full path " + here + "textures\\ wood.bmp",
+                                                     "bare name " + here + " wood.bmp opens"}));
+
+    CCandidateLog missing;
+    EXPECT_EQ(LocateMediaFile(buffer, kPathSize, "models\\t-pot.x", &missing),
+              HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    ASSERT_EQ(missing.lines.size(), 3u);
+    EXPECT_EQ(missing.lines[0], "full path " + here + "models\\ t-pot.x");
+    EXPECT_EQ(missing.lines[1], "bare name " + here + " t-pot.x");
+    EXPECT_EQ(missing.lines[2].rfind("sdk folder (", 0), 0u) << missing.lines[2];
+
+    CCandidateLog firstOnly(1);
+    EXPECT_EQ(LocateMediaFile(buffer, kPathSize, "textures\\wood.bmp", &firstOnly),
+              HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_STREQ(buffer, "textures\\wood.bmp");
+    EXPECT_EQ(firstOnly.lines,
+              (std::vector<std::string>{"full path " + here + "textures\\ wood.bmp"}));
 }
