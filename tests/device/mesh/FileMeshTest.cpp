@@ -281,6 +281,20 @@ TEST_F(FileMesh, RefusesADamagedFileAndHoldsNothing)
     EXPECT_EQ(lines[0].substr(lines[0].size() - tail.size()), tail) << lines[0];
 }
 
+// Our reader's bound on strings is one the platform's reader holds: a
+// texture name of 259 bytes, the longest accepted, loads.
+TEST_F(FileMesh, LoadsATextureNameOfTheLongestLengthAccepted)
+{
+    const std::string longFile = FixtureName("-longest-texture.x");
+    WriteTextFile(longFile.c_str(), BinaryXQuad(std::string(259, 't')));
+    CFileMesh longest("CD3DFile_Mesh");
+    ASSERT_EQ(longest.Load(recorder.get(), longFile.c_str()), S_OK);
+    ASSERT_NE(longest.sourceMesh, nullptr);
+    EXPECT_EQ(longest.sourceMesh->GetNumFaces(), 2u);
+    ASSERT_EQ(longest.materialCount, 1u);
+    EXPECT_EQ(longest.textures[0], nullptr); // no such texture file
+}
+
 // The platform's reader is handed the inflated bytes of a compressed file.
 TEST_F(FileMesh, LoadsACompressedFileAsItsPlainForm)
 {
