@@ -12,7 +12,6 @@
 #include "shell/AppResults.h"
 
 #include <cstdio>
-#include <cstring>
 #include <new>
 
 namespace
