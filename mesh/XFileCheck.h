@@ -70,9 +70,10 @@ class IXFileVisitor
 {
 public:
     virtual ~IXFileVisitor() = default;
-    // An object, a template or a data reference opens with its brace:
-    // templateName is its first name ("Mesh", "Material", "template"), empty
-    // for a reference; depth counts from 1 for a top-level object.
+    // An object, a template definition or a data reference opens with its
+    // brace: templateName is the object's template ("Mesh", "Material"), the
+    // name a definition defines, or empty for a reference; depth counts from
+    // 1 for a top-level object.
     virtual void OnObjectOpened(const char* templateName, size_t length, int depth)
     {
         (void)templateName, (void)length, (void)depth;
