@@ -3,11 +3,16 @@
 #include "image/CheckedTexture.h"
 #include "mesh/MeshCheck.h"
 #include "mesh/VertexCacheOrder.h"
+#include "mesh/XFileCheck.h"
+#include "mesh/XFileInflate.h"
 
 #include "util/MediaSearch.h"
 #include "util/MediaSearchReport.h"
 #include "util/Ownership.h"
 
+#include "shell/AppResults.h"
+
+#include <cstdio>
 #include <new>
 
 namespace
@@ -18,6 +23,105 @@ const DWORD kFullOptimization =
 // implement; the order is an optimisation, not a reason to fail the load.
 const DWORD kBasicOptimization = D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT;
 
+constexpr size_t kFaultSize = 160;
+
+// The one line a refused file writes to the debugger output, naming the
+// file, the fault and its byte; the refusal is the mesh code.
+HRESULT RefuseFile(const char* path, const char* where, const char* fault)
+{
+    char line[MAX_PATH + kFaultSize + 64];
+    std::snprintf(line, sizeof(line), "%s: mesh refused, %s%s\n", path, where, fault);
+    TraceMeshRefusal(line);
+    return APP_E_MESH_MALFORMED;
+}
+
+// The file at path read into a new block of at most kMaxFileBytes, checked
+// by our own reader and, when compressed, inflated into a new block first:
+// the bytes the platform's reader may be given. A file that cannot be read
+// returns the system's code; one our reader refuses, the mesh code.
+HRESULT ReadCheckedMeshFile(const char* path, BYTE** bytes, size_t* size)
+{
+    *bytes = nullptr;
+    *size = 0;
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return HRESULT_FROM_WIN32(GetLastError());
+    char fault[kFaultSize] = "";
+    HRESULT hr = S_OK;
+    LARGE_INTEGER length = {};
+    BYTE* read = nullptr;
+    if (!GetFileSizeEx(file, &length))
+        hr = HRESULT_FROM_WIN32(GetLastError());
+    else if (length.QuadPart > static_cast<LONGLONG>(XFileLimits::kMaxFileBytes))
+    {
+        std::snprintf(fault, sizeof(fault),
+                      "a file of %lld bytes, larger than 16 MiB (at byte %lu)",
+                      static_cast<long long>(length.QuadPart),
+                      static_cast<unsigned long>(XFileLimits::kMaxFileBytes));
+        hr = RefuseFile(path, "", fault);
+    }
+    else
+    {
+        const DWORD wanted = static_cast<DWORD>(length.QuadPart);
+        read = new (std::nothrow) BYTE[wanted > 0 ? wanted : 1];
+        DWORD got = 0;
+        if (!read)
+            hr = E_OUTOFMEMORY;
+        else if (wanted > 0 && (!ReadFile(file, read, wanted, &got, nullptr) || got != wanted))
+        {
+            hr = HRESULT_FROM_WIN32(GetLastError());
+            if (SUCCEEDED(hr))
+                hr = E_FAIL;
+        }
+        else
+            *size = wanted;
+    }
+    CloseHandle(file);
+    if (FAILED(hr))
+    {
+        delete[] read;
+        *size = 0;
+        return hr;
+    }
+
+    XFileHeader header;
+    if (!ReadXFileHeader(read, *size, header, fault, sizeof(fault)))
+        hr = RefuseFile(path, "", fault);
+    else if (IsCompressed(header.form))
+    {
+        size_t inflatedSize = 0;
+        BYTE* inflated = nullptr;
+        if (!ReadInflatedSize(read, *size, inflatedSize, fault, sizeof(fault)))
+            hr = RefuseFile(path, "", fault);
+        else if (!(inflated = new (std::nothrow) BYTE[inflatedSize]))
+            hr = E_OUTOFMEMORY;
+        else if (!InflateXFile(read, *size, inflated, inflatedSize, fault, sizeof(fault)))
+        {
+            delete[] inflated;
+            hr = RefuseFile(path, "", fault);
+        }
+        else
+        {
+            delete[] read;
+            read = inflated;
+            *size = inflatedSize;
+            if (!CheckXFile(read, *size, fault, sizeof(fault)))
+                hr = RefuseFile(path, "in its inflated bytes, ", fault);
+        }
+    }
+    else if (!CheckXFile(read, *size, fault, sizeof(fault)))
+        hr = RefuseFile(path, "", fault);
+
+    if (FAILED(hr))
+    {
+        delete[] read;
+        *size = 0;
+        return hr;
+    }
+    *bytes = read;
+    return S_OK;
+}
 } // namespace
 
 CFileMesh::CFileMesh(const char* meshName)
@@ -39,25 +143,27 @@ HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
     char strPath[MAX_PATH] = "";
     const HRESULT located = LocateMediaFile(strPath, MAX_PATH, fileName);
 
-    ID3DXBuffer* adjacency = nullptr;
-    ID3DXBuffer* materialBuffer = nullptr;
-    HRESULT hr = D3DXLoadMeshFromXA(strPath, D3DXMESH_SYSTEMMEM, device, &adjacency,
-                                    &materialBuffer, nullptr, &materialCount, &sourceMesh);
-    // The loader reports a file it cannot open as invalid data; a file the
-    // search found nowhere is missing, and says so.
+    // The platform's reader gets only bytes our own reader has checked.
+    BYTE* bytes = nullptr;
+    size_t size = 0;
+    HRESULT hr = ReadCheckedMeshFile(strPath, &bytes, &size);
+    // A file the search found nowhere is missing, and says so.
     if (FAILED(hr))
         return located == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ? located : hr;
-    hr = CheckMeshFromFile(strPath, sourceMesh, materialCount);
-    if (FAILED(hr))
-    {
-        ReleaseAndNull(adjacency);
-        ReleaseAndNull(materialBuffer);
-        return hr;
-    }
+
+    ID3DXBuffer* adjacency = nullptr;
+    ID3DXBuffer* materialBuffer = nullptr;
+    hr = D3DXLoadMeshFromXInMemory(bytes, static_cast<DWORD>(size), D3DXMESH_SYSTEMMEM, device,
+                                   &adjacency, &materialBuffer, nullptr, &materialCount,
+                                   &sourceMesh);
+    delete[] bytes;
+    if (SUCCEEDED(hr))
+        hr = CheckMeshFromFile(strPath, sourceMesh, materialCount);
 
     const DWORD* adjacencyIn =
         adjacency ? static_cast<const DWORD*>(adjacency->GetBufferPointer()) : nullptr;
-    hr = sourceMesh->OptimizeInplace(kFullOptimization, adjacencyIn, nullptr, nullptr, nullptr);
+    if (SUCCEEDED(hr))
+        hr = sourceMesh->OptimizeInplace(kFullOptimization, adjacencyIn, nullptr, nullptr, nullptr);
     if (hr == E_NOTIMPL)
     {
         hr =
@@ -67,15 +173,8 @@ HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
         if (SUCCEEDED(hr))
             ReorderMeshForVertexCache(sourceMesh);
     }
-    if (FAILED(hr))
-    {
-        ReleaseAndNull(adjacency);
-        ReleaseAndNull(materialBuffer);
-        return hr;
-    }
 
-    hr = S_OK;
-    if (materialBuffer && materialCount > 0)
+    if (SUCCEEDED(hr) && materialBuffer && materialCount > 0)
     {
         materials = new (std::nothrow) D3DMATERIAL9[materialCount];
         if (materials)
@@ -107,6 +206,10 @@ HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
 
     ReleaseAndNull(adjacency);
     ReleaseAndNull(materialBuffer);
+    // A failed load leaves nothing behind: a refused mesh names vertices or
+    // materials it does not have, and nothing may draw or compute on it.
+    if (FAILED(hr))
+        Unload();
     return hr;
 }
 

@@ -1,5 +1,12 @@
 // A mesh read from an X file with the materials and textures it names.
 //
+// Load reads the file into memory (at most XFileLimits::kMaxFileBytes),
+// checks it with our own reader, inflates a compressed file, and hands only
+// the checked, uncompressed bytes to the platform's in-memory X loader; a
+// file our reader refuses, like a loaded mesh whose faces name vertices or
+// materials it lacks, fails with APP_E_MESH_MALFORMED and one trace line.
+// A failed load leaves the object empty.
+//
 // The source mesh is loaded into system memory once per device and kept
 // across resets; the draw mesh is a default-pool clone made after each device
 // creation or reset and dropped before each reset. Subset i uses material i

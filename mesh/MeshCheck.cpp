@@ -7,6 +7,13 @@
 
 namespace
 {
+void WriteDebugOutput(const char* line)
+{
+    OutputDebugStringA(line);
+}
+
+MeshTraceFunction traceLine = WriteDebugOutput;
+
 HRESULT Refuse(char* fault, int faultSize, const char* format, unsigned long a, unsigned long b,
                unsigned long c)
 {
@@ -104,7 +111,19 @@ HRESULT CheckMeshFromFile(const char* path, ID3DXMesh* mesh, DWORD materialCount
     {
         char line[MAX_PATH + 200];
         std::snprintf(line, sizeof(line), "%s: mesh refused, %s\n", path ? path : "", fault);
-        OutputDebugStringA(line);
+        TraceMeshRefusal(line);
     }
     return hr;
+}
+
+void TraceMeshRefusal(const char* line)
+{
+    traceLine(line);
+}
+
+MeshTraceFunction ReplaceMeshTraceFunction(MeshTraceFunction function)
+{
+    MeshTraceFunction previous = traceLine;
+    traceLine = function ? function : WriteDebugOutput;
+    return previous;
 }

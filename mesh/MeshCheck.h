@@ -18,3 +18,10 @@ HRESULT CheckLoadedMesh(ID3DXMesh* mesh, DWORD materialCount, char* fault, int f
 // CheckLoadedMesh for the mesh read from path; a refusal is also traced to
 // the debugger output as one line naming the file and the fault.
 HRESULT CheckMeshFromFile(const char* path, ID3DXMesh* mesh, DWORD materialCount);
+
+// Writes one refusal line; the debugger output unless a test replaced it.
+void TraceMeshRefusal(const char* line);
+
+// For tests: where refusal lines go; returns the previous function.
+using MeshTraceFunction = void (*)(const char* line);
+MeshTraceFunction ReplaceMeshTraceFunction(MeshTraceFunction function);

@@ -2,12 +2,13 @@
 # Installs what building and testing need on Debian 12: the mingw-w64 cross
 # toolchain, Wine, a virtual X server with two window managers (openbox, and
 # xfwm4 with its settings service and session bus) and input tools,
-# ImageMagick for screenshots, CMake, GoogleTest's sources and clang-format.
+# ImageMagick for screenshots, CMake, GoogleTest's sources, clang-format, and
+# zlib for the cross build (linked statically) and for the native one.
 # Idempotent; runs apt only when something is missing. Needs root or sudo.
 set -euo pipefail
 
 packages=(mingw-w64 wine wine64 xvfb xauth x11-utils xdotool openbox xfwm4 xfconf dbus-daemon
-          imagemagick fonts-liberation cmake googletest clang-format)
+          imagemagick fonts-liberation cmake googletest clang-format libz-mingw-w64-dev zlib1g-dev)
 
 missing=()
 for package in "${packages[@]}"; do

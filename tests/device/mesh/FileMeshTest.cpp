@@ -1,8 +1,11 @@
 // CFileMesh on a real device: loading X files with materials and textures,
 // the draw mesh across a reset, and which subsets each pass draws.
 #include "mesh/FileMesh.h"
+#include "mesh/MeshCheck.h"
+#include "shell/AppResults.h"
 #include "tests/fakes/RecordingDevice.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/XFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +243,70 @@ TEST_F(FileMesh, ReturnsTheLoaderFailureForABrokenFile)
     EXPECT_NE(hr, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(broken.sourceMesh, nullptr);
     EXPECT_EQ(broken.Unload(), S_OK);
+}
+
+std::vector<std::string>* refusalLines = nullptr;
+
+void RecordRefusal(const char* line)
+{
+    if (refusalLines)
+        refusalLines->push_back(line);
+}
+
+// A file our reader refuses never reaches the platform's: the object holds
+// nothing afterwards, and one line names the file, the fault and its byte.
+TEST_F(FileMesh, RefusesADamagedFileAndHoldsNothing)
+{
+    const std::string damagedFile = FixtureName("-long-name.x");
+    WriteTextFile(damagedFile.c_str(),
+                  CXTokens().Name(std::string(4096, 'n')).Open().Close().bytes);
+    std::vector<std::string> lines;
+    refusalLines = &lines;
+    const MeshTraceFunction previous = ReplaceMeshTraceFunction(RecordRefusal);
+    CFileMesh damaged("CD3DFile_Mesh");
+    const HRESULT hr = damaged.Load(recorder.get(), damagedFile.c_str());
+    ReplaceMeshTraceFunction(previous);
+    refusalLines = nullptr;
+
+    EXPECT_EQ(hr, APP_E_MESH_MALFORMED);
+    EXPECT_EQ(damaged.sourceMesh, nullptr);
+    EXPECT_EQ(damaged.materialCount, 0u);
+    EXPECT_EQ(damaged.materials, nullptr);
+    EXPECT_EQ(damaged.textures, nullptr);
+    EXPECT_EQ(damaged.CreateDrawMesh(recorder.get()), E_FAIL);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string tail =
+        "\\" + damagedFile + ": mesh refused, a name of 4096 bytes, longer than 259 (at byte 18)\n";
+    ASSERT_GE(lines[0].size(), tail.size());
+    EXPECT_EQ(lines[0].substr(lines[0].size() - tail.size()), tail) << lines[0];
+}
+
+// Our reader's bound on strings is one the platform's reader holds: a
+// texture name of 259 bytes, the longest accepted, loads.
+TEST_F(FileMesh, LoadsATextureNameOfTheLongestLengthAccepted)
+{
+    const std::string longFile = FixtureName("-longest-texture.x");
+    WriteTextFile(longFile.c_str(), BinaryXQuad(std::string(259, 't')));
+    CFileMesh longest("CD3DFile_Mesh");
+    ASSERT_EQ(longest.Load(recorder.get(), longFile.c_str()), S_OK);
+    ASSERT_NE(longest.sourceMesh, nullptr);
+    EXPECT_EQ(longest.sourceMesh->GetNumFaces(), 2u);
+    ASSERT_EQ(longest.materialCount, 1u);
+    EXPECT_EQ(longest.textures[0], nullptr); // no such texture file
+}
+
+// The platform's reader is handed the inflated bytes of a compressed file.
+TEST_F(FileMesh, LoadsACompressedFileAsItsPlainForm)
+{
+    const std::string compressedFile = FixtureName("-compressed.x");
+    const std::string textureFile = FixtureName("-red.bmp");
+    WriteTextFile(compressedFile.c_str(), CompressXFile(BinaryXQuad(textureFile), 64));
+    CFileMesh compressed("CD3DFile_Mesh");
+    ASSERT_EQ(compressed.Load(recorder.get(), compressedFile.c_str()), S_OK);
+    ASSERT_NE(compressed.sourceMesh, nullptr);
+    EXPECT_EQ(compressed.sourceMesh->GetNumFaces(), 2u);
+    ASSERT_EQ(compressed.materialCount, 1u);
+    EXPECT_NE(compressed.textures[0], nullptr);
 }
 
 struct PassCase

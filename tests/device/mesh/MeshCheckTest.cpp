@@ -126,6 +126,11 @@ TEST_F(MeshCheck, AFileWithSeveralMeshesIsLoadedSoundOrRefusedWithTheMeshCode)
     {
         EXPECT_EQ(hr, APP_E_MESH_MALFORMED);
         std::printf("the loader's merged mesh was refused\n");
+        // The refused mesh is not kept: nothing may draw or compute on it.
+        EXPECT_EQ(fileMesh.SourceMesh(), nullptr);
+        EXPECT_EQ(fileMesh.materialCount, 0u);
+        EXPECT_EQ(fileMesh.materials, nullptr);
+        EXPECT_EQ(fileMesh.textures, nullptr);
     }
     // Whatever was made is released; the object can load again.
     fileMesh.Unload();

@@ -1,0 +1,103 @@
+// A bounds-checking reader of X files (meshes), run before the platform's
+// X-file reader sees a file.
+//
+// The platform's reader trusts every length and count in a binary file and
+// copies names and strings into fixed buffers, so a damaged file can crash
+// the process inside it. CheckXFile walks an uncompressed file first: the
+// header (magic, version, form, float size), then for the binary form every
+// token (known, its record inside the data, a list's count times its element
+// size inside what is left, a string ended by its separator, names and
+// strings within kMaxTextLength), and for the text form its lexical tokens
+// (names, numbers, strings, GUIDs, comments and operators, each within its
+// bound); in both forms the braces balanced and nested at most kMaxNesting
+// deep. Work is linear in the file and nothing recurses. A compressed file
+// ("tzip", "bzip") is inflated first (XFileInflate.h) and its inflated bytes
+// checked. An optional visitor hears what the file holds, in file order.
+// Plain C++ with no platform headers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace XFileLimits
+{
+// The largest file the program reads into memory, and the largest file a
+// compressed one may inflate to. Our teapot is about 1 MiB and exporters'
+// single meshes rarely pass a few MiB; 16 MiB is ample and keeps a bad size
+// from asking for gigabytes.
+constexpr size_t kMaxFileBytes = 16u << 20;
+
+// The longest name or string, in bytes. Names and strings of 512 bytes were
+// seen to pass the platform's reader and of 4096 to crash it (it copies them
+// into fixed buffers). The strings our meshes hold are texture file names,
+// which the program copies into MAX_PATH (260) buffers with their NUL; the
+// names exporters write (templates, frames, materials) are a few dozen
+// bytes at most. So the bound is MAX_PATH less the NUL.
+constexpr size_t kMaxTextLength = 259;
+
+// The deepest nesting of braces. Our meshes nest 4 deep (Mesh,
+// MeshMaterialList, Material, TextureFilename); exporters' frame
+// hierarchies for skinned models nest a few dozen at most.
+constexpr int kMaxNesting = 64;
+
+// The longest number of the text form, in characters; a float with all its
+// digits and an exponent takes about 25.
+constexpr size_t kMaxNumberLength = 64;
+} // namespace XFileLimits
+
+constexpr size_t kXFileHeaderSize = 16;
+
+enum class XFileForm
+{
+    Text,
+    Binary,
+    CompressedText,
+    CompressedBinary,
+};
+
+struct XFileHeader
+{
+    XFileForm form = XFileForm::Text;
+    unsigned floatBytes = 4; // 4 ("0032") or 8 ("0064")
+};
+
+inline bool IsCompressed(XFileForm form)
+{
+    return form == XFileForm::CompressedText || form == XFileForm::CompressedBinary;
+}
+
+class IXFileVisitor
+{
+public:
+    virtual ~IXFileVisitor() = default;
+    // An object, a template definition or a data reference opens with its
+    // brace: templateName is the object's template ("Mesh", "Material"), the
+    // name a definition defines, or empty for a reference; depth counts from
+    // 1 for a top-level object.
+    virtual void OnObjectOpened(const char* templateName, size_t length, int depth)
+    {
+        (void)templateName, (void)length, (void)depth;
+    }
+    virtual void OnObjectClosed(int depth) { (void)depth; }
+    // A string inside the innermost open object.
+    virtual void OnString(const char* text, size_t length, int depth)
+    {
+        (void)text, (void)length, (void)depth;
+    }
+    // The string of a TextureFilename object inside a Material: the texture
+    // file the material names.
+    virtual void OnTextureFilename(const char* text, size_t length) { (void)text, (void)length; }
+};
+
+// True when the first 16 of the size bytes at data are an X file header the
+// platform reads: "xof ", version "0302" or "0303", form "txt ", "bin ",
+// "tzip" or "bzip", float size "0032" or "0064". On false, fault (faultSize
+// bytes, always terminated) names the fault and its byte; fault may be null.
+bool ReadXFileHeader(const void* data, size_t size, XFileHeader& header, char* fault,
+                     size_t faultSize);
+
+// True when the size bytes at data form an uncompressed X file that is safe
+// to hand to the platform's reader (see above). A compressed file is refused:
+// inflate it first. On false, fault holds the first fault with its byte.
+bool CheckXFile(const void* data, size_t size, char* fault, size_t faultSize,
+                IXFileVisitor* visitor = nullptr);

@@ -1,0 +1,154 @@
+#include "mesh/XFileInflate.h"
+
+#include "mesh/XFileCheck.h"
+#include "mesh/XFileCursor.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr size_t kSizeFieldEnd = kXFileHeaderSize + 4;
+// Deflate looks back at most 32 KiB.
+constexpr size_t kWindowBytes = 32768;
+
+void SetFault(char* fault, size_t faultSize, const char* text, size_t at)
+{
+    if (fault && faultSize > 0)
+        std::snprintf(fault, faultSize, "%s (at byte %lu)", text, static_cast<unsigned long>(at));
+}
+
+bool Fail(char* fault, size_t faultSize, const char* text, size_t at)
+{
+    SetFault(fault, faultSize, text, at);
+    return false;
+}
+
+// One chunk's deflate data into exactly its declared size. The stream has
+// been reset and primed with the previous chunk's output.
+bool InflateChunk(z_stream& stream, const uint8_t* data, size_t size, uint8_t* output,
+                  size_t outputSize, size_t at, char* fault, size_t faultSize)
+{
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = static_cast<uInt>(size);
+    stream.next_out = output;
+    stream.avail_out = static_cast<uInt>(outputSize);
+    int result = inflate(&stream, Z_FINISH);
+    if (result == Z_DATA_ERROR || result == Z_NEED_DICT)
+        return Fail(fault, faultSize, "a chunk whose deflate data is damaged", at);
+    if (result == Z_MEM_ERROR)
+        return Fail(fault, faultSize, "no memory to inflate a chunk", at);
+    if (result == Z_STREAM_END)
+    {
+        if (stream.avail_out != 0)
+            return Fail(fault, faultSize, "a chunk that inflates to fewer bytes than it declares",
+                        at);
+        return true;
+    }
+    if (stream.avail_out != 0)
+        return Fail(fault, faultSize, "a chunk whose deflate data ends before its declared size",
+                    at);
+    // The output is full: one more byte out of the rest of the data would be
+    // beyond what the chunk declares.
+    uint8_t spare = 0;
+    stream.next_out = &spare;
+    stream.avail_out = 1;
+    result = inflate(&stream, Z_FINISH);
+    if (stream.avail_out == 0)
+        return Fail(fault, faultSize, "a chunk that inflates to more than it declares", at);
+    if (result == Z_DATA_ERROR || result == Z_NEED_DICT)
+        return Fail(fault, faultSize, "a chunk whose deflate data is damaged", at);
+    if (result == Z_MEM_ERROR)
+        return Fail(fault, faultSize, "no memory to inflate a chunk", at);
+    return true;
+}
+} // namespace
+
+bool ReadInflatedSize(const void* data, size_t size, size_t& inflatedSize, char* fault,
+                      size_t faultSize)
+{
+    if (fault && faultSize > 0)
+        fault[0] = '\0';
+    inflatedSize = 0;
+    XFileHeader header;
+    if (!ReadXFileHeader(data, size, header, fault, faultSize))
+        return false;
+    if (!IsCompressed(header.form))
+        return Fail(fault, faultSize, "an X file that is not compressed", 8);
+    CXFileCursor cursor(static_cast<const uint8_t*>(data), size, kXFileHeaderSize);
+    uint32_t declared = 0;
+    if (!cursor.Dword(declared))
+        return Fail(fault, faultSize, "a compressed file cut off before its inflated size",
+                    kXFileHeaderSize);
+    if (declared < kXFileHeaderSize)
+        return Fail(fault, faultSize, "an inflated size smaller than the X file header",
+                    kXFileHeaderSize);
+    if (declared > XFileLimits::kMaxFileBytes)
+        return Fail(fault, faultSize, "an inflated size larger than 16 MiB", kXFileHeaderSize);
+    inflatedSize = declared;
+    return true;
+}
+
+bool InflateXFile(const void* data, size_t size, uint8_t* output, size_t outputSize, char* fault,
+                  size_t faultSize)
+{
+    size_t declared = 0;
+    if (!ReadInflatedSize(data, size, declared, fault, faultSize))
+        return false;
+    if (!output || outputSize != declared)
+        return Fail(fault, faultSize, "an output of another size than the file declares",
+                    kXFileHeaderSize);
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    std::memcpy(output, bytes, kXFileHeaderSize);
+    std::memcpy(output + 8, bytes[8] == 't' ? "txt " : "bin ", 4);
+
+    z_stream stream;
+    std::memset(&stream, 0, sizeof(stream));
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return Fail(fault, faultSize, "no memory to inflate the file", kSizeFieldEnd);
+
+    CXFileCursor cursor(bytes, size, kSizeFieldEnd);
+    size_t produced = kXFileHeaderSize;
+    size_t previousStart = produced;
+    size_t previousSize = 0;
+    bool ok = true;
+    while (ok && !cursor.AtEnd())
+    {
+        const size_t at = cursor.Offset();
+        uint16_t inflatedChunk = 0;
+        uint16_t compressedChunk = 0;
+        const uint8_t* chunk = nullptr;
+        if (!cursor.Word(inflatedChunk) || !cursor.Word(compressedChunk))
+            ok = Fail(fault, faultSize, "a chunk's sizes cut off by the end of the file", at);
+        else if (!cursor.Take(compressedChunk, chunk))
+            ok = Fail(fault, faultSize, "a chunk running past the end of the file", at);
+        else if (compressedChunk < 2 || chunk[0] != 'C' || chunk[1] != 'K')
+            ok = Fail(fault, faultSize, "a chunk without its \"CK\" signature", at + 4);
+        else if (inflatedChunk > outputSize - produced)
+            ok = Fail(fault, faultSize, "chunks that inflate to more than the file declares", at);
+        else if (inflateReset(&stream) != Z_OK)
+            ok = Fail(fault, faultSize, "the inflater could not start a chunk", at);
+        else
+        {
+            // Priming with the previous chunk alone keeps the work linear.
+            const size_t window = previousSize < kWindowBytes ? previousSize : kWindowBytes;
+            if (window > 0 &&
+                inflateSetDictionary(&stream, output + previousStart + previousSize - window,
+                                     static_cast<uInt>(window)) != Z_OK)
+                ok = Fail(fault, faultSize, "the inflater could not take the previous chunk", at);
+            else
+                ok = InflateChunk(stream, chunk + 2, compressedChunk - 2u, output + produced,
+                                  inflatedChunk, at, fault, faultSize);
+        }
+        previousStart = produced;
+        previousSize = inflatedChunk;
+        produced += inflatedChunk;
+    }
+    inflateEnd(&stream);
+    if (ok && produced != outputSize)
+        return Fail(fault, faultSize, "chunks that inflate to fewer bytes than the file declares",
+                    size);
+    return ok;
+}
