@@ -1,7 +1,7 @@
 #include "mesh/FileMesh.h"
 
 #include "mesh/MeshCheck.h"
-#include "mesh/VertexCacheOrder.h"
+#include "mesh/MeshFaceOrder.h"
 
 #include "util/MediaSearch.h"
 #include "util/MediaSearchReport.h"

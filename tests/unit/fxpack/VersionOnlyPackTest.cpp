@@ -33,7 +33,8 @@ TEST(VersionOnlyPack, DemoEffectPacksIntoAFileTheCheckerAccepts)
         << error.line << ": " << error.text;
     Techniques techniques;
     char fault[160] = "";
-    EXPECT_TRUE(CheckEffectFile(compiled.data(), compiled.size(), fault, sizeof(fault), &techniques))
+    EXPECT_TRUE(
+        CheckEffectFile(compiled.data(), compiled.size(), fault, sizeof(fault), &techniques))
         << fault;
     EXPECT_EQ(techniques.names, "TShader:2 TOcclusion:1");
 }

@@ -22,7 +22,8 @@ long CountSourceLines(const std::string& text)
     long lines = 1;
     for (size_t at = 0; at < text.size(); ++at)
     {
-        if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n')))
+        if (text[at] == '\n' ||
+            (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n')))
             ++lines;
     }
     return lines;

@@ -34,8 +34,8 @@ public:
                 return true;
             }
         }
-        message = "Line " + std::to_string(line) + ": expected a shader version, found '" + word +
-                  "'";
+        message =
+            "Line " + std::to_string(line) + ": expected a shader version, found '" + word + "'";
         return false;
     }
 
