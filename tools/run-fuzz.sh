@@ -4,7 +4,8 @@
 #   run-fuzz.sh BUILD_DIR [harness names...]
 # FUZZ_SECONDS: seconds per harness. FUZZ_JOBS: parallel fuzzing processes
 # (default: one per core). FUZZ_RSS_MB: memory limit of one process (default
-# 2048). A run over one second is a hang.
+# 2048 MB, less when the processes would not all fit in three quarters of the
+# machine's memory). A run over one second is a hang.
 # The working corpus of each harness grows in BUILD_DIR/fuzz/<name>/corpus
 # (seeded from the repo's corpus/, kept across runs); every crash, hang and
 # out-of-memory input is copied into the harness's regressions/ folder in the
@@ -18,7 +19,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 seconds=${FUZZ_SECONDS:-120}
 jobs=${FUZZ_JOBS:-$(nproc)}
-rss=${FUZZ_RSS_MB:-2048}
+memory_mb=$(awk '/^MemTotal:/ { print int($2 / 1024) }' /proc/meminfo)
+fair_mb=$((memory_mb * 3 / 4 / jobs))
+rss=${FUZZ_RSS_MB:-$((fair_mb < 2048 ? fair_mb : 2048))}
 
 cmake -S "$root/native" -B "$build/native" -DPARALLAX_CROSS_BUILD="$build" >/dev/null
 cmake --build "$build/native" -j"$(nproc)"
@@ -86,7 +89,7 @@ while IFS=$'\t' read -r name fuzzer dir; do
 done <"$list"
 
 echo
-echo "fuzzing: $seconds s per harness, $jobs processes each"
+echo "fuzzing: $seconds s per harness, $jobs processes each, at most $rss MB each"
 printf '%-14s %6s %12s %7s %7s %8s %8s %6s %6s\n' harness "time s" runs cov ft corpus crashes hangs ooms
 printf '%s\n' "${rows[@]}"
 echo "(cov/ft: libFuzzer's edges and features covered; crashes, hangs and ooms are new"
