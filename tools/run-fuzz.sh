@@ -83,14 +83,14 @@ while IFS=$'\t' read -r name fuzzer dir; do
             found[$kind]=$((found[$kind] + 1))
         fi
     done
-    rows+=("$(printf '%-14s %6s %12s %7s %7s %8s %8s %6s %6s' "$name" "${took:-?}" "${runs:-?}" \
+    rows+=("$(printf '%-20s %6s %12s %7s %7s %8s %8s %6s %6s' "$name" "${took:-?}" "${runs:-?}" \
         "${cov:-?}" "${ft:-?}" "$entries" "$((found[crash] + found[leak]))" "${found[timeout]}" "${found[oom]}")")
     unset found
 done <"$list"
 
 echo
 echo "fuzzing: $seconds s per harness, $jobs processes each, at most $rss MB each"
-printf '%-14s %6s %12s %7s %7s %8s %8s %6s %6s\n' harness "time s" runs cov ft corpus crashes hangs ooms
+printf '%-20s %6s %12s %7s %7s %8s %8s %6s %6s\n' harness "time s" runs cov ft corpus crashes hangs ooms
 printf '%s\n' "${rows[@]}"
 echo "(cov/ft: libFuzzer's edges and features covered; crashes, hangs and ooms are new"
 echo " findings, stored under each harness's regressions/ folder)"
