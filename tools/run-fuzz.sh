@@ -66,15 +66,18 @@ while IFS=$'\t' read -r name fuzzer dir; do
     ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$last")
     took=$(sed -nE 's/.* time: ([0-9]+)s.*/\1/p' <<<"$last")
     entries=$(find "$corpus" -type f | wc -l)
-    # Keep every finding; a name is the input's SHA-1, so one found before
-    # is not counted again.
+    # Keep every finding that is not kept yet: libFuzzer names a finding
+    # after its input's SHA-1, and a file kept under another name (made by
+    # hand) is known by its contents. The kept files seed the run, so the
+    # fuzzer meets them again.
     declare -A found=([crash]=0 [timeout]=0 [oom]=0 [leak]=0)
+    kept=$(find "$dir/regressions" -maxdepth 1 -type f -exec sha1sum {} + | cut -d' ' -f1)
     for file in "$artifacts"/*; do
         [ -f "$file" ] || continue
         base=$(basename "$file")
         kind=${base%%-*}
         case $kind in crash | timeout | oom | leak) ;; *) continue ;; esac
-        if [ ! -e "$dir/regressions/$base" ]; then
+        if ! grep -qx "$(sha1sum "$file" | cut -d' ' -f1)" <<<"$kept"; then
             if ! cp "$file" "$dir/regressions/$base"; then
                 echo "could not store $file in $dir/regressions" >&2
                 status=1
