@@ -5,11 +5,14 @@
 #             (ARGS passes ctest arguments, e.g. make test ARGS='-R Timer')
 # make bench  build and run the benchmarks; figures in build/bench/results.txt
 # make soak   build and run the long stress and soak checks
+# make fuzz   build the native fuzz targets and run each for FUZZ_SECONDS
+#             (default 120) on all cores; findings go to their regressions/
 BUILD ?= build
 ARGS ?=
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 120
 
-.PHONY: all setup configure build run test bench soak clean
+.PHONY: all setup configure build run test bench soak fuzz clean
 
 all: build
 
@@ -34,6 +37,9 @@ bench: setup
 
 soak: setup
 	bash tools/run-tests.sh $(BUILD) -L '^soak$$' -V $(ARGS)
+
+fuzz: setup
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tools/run-fuzz.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -6,11 +6,11 @@
 namespace
 {
 const float kMarginRatio = 0.3f;
-const WORD kTexelWhite = 0x0FFF;
+const uint16_t kTexelWhite = 0x0FFF;
 const float kHalfPixel = 0.5f;
 } // namespace
 
-UINT ChooseAtlasSize(UINT pointSize)
+uint32_t ChooseAtlasSize(uint32_t pointSize)
 {
     if (pointSize > 60)
         return 2048;
@@ -21,23 +21,23 @@ UINT ChooseAtlasSize(UINT pointSize)
     return 256;
 }
 
-UINT ComputeGlyphMargin(LONG spaceHeight)
+uint32_t ComputeGlyphMargin(int32_t spaceHeight)
 {
-    return static_cast<UINT>(
+    return static_cast<uint32_t>(
         std::ceil(static_cast<double>(spaceHeight) * static_cast<double>(kMarginRatio)));
 }
 
-WORD ConvertCoverageTexel(DWORD dibPixel)
+uint16_t ConvertCoverageTexel(uint32_t dibPixel)
 {
-    const WORD alpha = static_cast<WORD>((dibPixel & 0xFF) >> 4);
-    return alpha > 0 ? static_cast<WORD>((alpha << 12) | kTexelWhite) : 0;
+    const uint16_t alpha = static_cast<uint16_t>((dibPixel & 0xFF) >> 4);
+    return alpha > 0 ? static_cast<uint16_t>((alpha << 12) | kTexelWhite) : 0;
 }
 
-bool PlaceGlyph(GlyphPen& pen, SIZE extent, UINT margin, UINT atlasWidth, UINT atlasHeight,
-                POINT& origin, GlyphRect& rect)
+bool PlaceGlyph(GlyphPen& pen, GlyphExtent extent, uint32_t margin, uint32_t atlasWidth,
+                uint32_t atlasHeight, GlyphOrigin& origin, GlyphRect& rect)
 {
-    const UINT cx = static_cast<UINT>(extent.cx);
-    const UINT cy = static_cast<UINT>(extent.cy);
+    const uint32_t cx = static_cast<uint32_t>(extent.cx);
+    const uint32_t cy = static_cast<uint32_t>(extent.cy);
     if (pen.x + cx + margin > atlasWidth)
     {
         pen.x = margin;
@@ -47,8 +47,8 @@ bool PlaceGlyph(GlyphPen& pen, SIZE extent, UINT margin, UINT atlasWidth, UINT a
     const bool inside = pen.x + cx + margin <= atlasWidth && pen.y + cy <= atlasHeight;
     if (inside)
     {
-        origin.x = static_cast<LONG>(pen.x);
-        origin.y = static_cast<LONG>(pen.y);
+        origin.x = static_cast<int32_t>(pen.x);
+        origin.y = static_cast<int32_t>(pen.y);
         rect.left = static_cast<float>(pen.x - margin) / atlasWidth;
         rect.top = static_cast<float>(pen.y) / atlasHeight;
         rect.right = static_cast<float>(pen.x + cx + margin) / atlasWidth;
@@ -67,8 +67,8 @@ bool PlaceGlyph(GlyphPen& pen, SIZE extent, UINT margin, UINT atlasWidth, UINT a
     return inside;
 }
 
-float MeasureLineAdvance(const char* text, const GlyphRect* glyphs, UINT atlasWidth,
-                         float atlasScale, UINT margin)
+float MeasureLineAdvance(const char* text, const GlyphRect* glyphs, uint32_t atlasWidth,
+                         float atlasScale, uint32_t margin)
 {
     float sum = 0.0f;
     for (const char* c = text; *c && *c != '\n'; ++c)
@@ -82,7 +82,7 @@ float MeasureLineAdvance(const char* text, const GlyphRect* glyphs, UINT atlasWi
 }
 
 void WriteGlyphQuad(ScreenTextVertex* vertices, float x, float y, float width, float height,
-                    D3DCOLOR colour, const GlyphRect& rect)
+                    uint32_t colour, const GlyphRect& rect)
 {
     const float x0 = x - kHalfPixel;
     const float x1 = x + width - kHalfPixel;

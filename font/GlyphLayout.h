@@ -1,11 +1,11 @@
 // The arithmetic of the glyph atlas and of text quads, free of any device or
 // GDI object: atlas sizes, glyph margins, the coverage-to-texel conversion,
 // the placement of glyph cells in rows, the width of a line of text and the
-// six vertices of one glyph.
+// six vertices of one glyph. Plain C++ with no platform headers: the integer
+// types have the widths of the platform's (UINT, LONG, WORD, DWORD, D3DCOLOR).
 #pragma once
 
-#include <windows.h>
-#include <d3d9.h>
+#include <cstdint>
 
 // A glyph cell in atlas texture coordinates (0 to 1), margins included.
 struct GlyphRect
@@ -23,12 +23,11 @@ struct ScreenTextVertex
     float y;
     float z;
     float rhw;
-    D3DCOLOR colour;
+    uint32_t colour; // D3DCOLOR
     float u;
     float v;
 };
 
-const DWORD kScreenTextFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 const float kScreenTextDepth = 0.9f;
 
 // The atlas holds codes 32 to 127; the layout fills 32 to 126.
@@ -37,20 +36,34 @@ const int kLastGlyphCode = 126;
 const int kGlyphTableSize = 96;
 
 // Atlas edge in texels for a point size.
-UINT ChooseAtlasSize(UINT pointSize);
+uint32_t ChooseAtlasSize(uint32_t pointSize);
 
 // Empty texels left and right of every glyph for a line of spaceHeight pixels.
-UINT ComputeGlyphMargin(LONG spaceHeight);
+uint32_t ComputeGlyphMargin(int32_t spaceHeight);
 
 // A 32-bit white-on-black DIB pixel as an A4R4G4B4 texel: white with the
 // coverage of the blue channel as alpha, or fully transparent.
-WORD ConvertCoverageTexel(DWORD dibPixel);
+uint16_t ConvertCoverageTexel(uint32_t dibPixel);
 
 // Pen of the atlas layout, the top-left of the next glyph's ink.
 struct GlyphPen
 {
-    UINT x;
-    UINT y;
+    uint32_t x;
+    uint32_t y;
+};
+
+// A glyph's extent in pixels (as GDI's SIZE), and where its ink goes in the
+// atlas (as GDI's POINT; -1, -1 for a glyph left out).
+struct GlyphExtent
+{
+    int32_t cx;
+    int32_t cy;
+};
+
+struct GlyphOrigin
+{
+    int32_t x;
+    int32_t y;
 };
 
 // Places the next glyph of extent cx by cy at the pen, starting a new row
@@ -59,8 +72,8 @@ struct GlyphPen
 // drawn into it; its rect then has no height and the glyph's width, at the
 // top-left, so that text still advances by the glyph's width and samples
 // nothing outside the atlas.
-bool PlaceGlyph(GlyphPen& pen, SIZE extent, UINT margin, UINT atlasWidth, UINT atlasHeight,
-                POINT& origin, GlyphRect& rect);
+bool PlaceGlyph(GlyphPen& pen, GlyphExtent extent, uint32_t margin, uint32_t atlasWidth,
+                uint32_t atlasHeight, GlyphOrigin& origin, GlyphRect& rect);
 
 // Whether a character has a glyph that text drawing shows and advances by.
 // Newline is handled by the caller; codes below 32, 127 and bytes above 127
@@ -72,16 +85,16 @@ inline bool HasGlyph(char c)
 }
 
 // Screen width of the glyph cell and pen advance of a glyph.
-inline float GlyphScreenWidth(const GlyphRect& rect, UINT atlasWidth, float atlasScale)
+inline float GlyphScreenWidth(const GlyphRect& rect, uint32_t atlasWidth, float atlasScale)
 {
     return (rect.right - rect.left) * atlasWidth / atlasScale;
 }
 
 // Sum of the pen advances of text up to its end or its first newline.
-float MeasureLineAdvance(const char* text, const GlyphRect* glyphs, UINT atlasWidth,
-                         float atlasScale, UINT margin);
+float MeasureLineAdvance(const char* text, const GlyphRect* glyphs, uint32_t atlasWidth,
+                         float atlasScale, uint32_t margin);
 
 // The two triangles of one glyph quad whose top-left is (x, y) in pixels,
 // shifted half a pixel so that texel centres fall on pixel centres.
 void WriteGlyphQuad(ScreenTextVertex* vertices, float x, float y, float width, float height,
-                    D3DCOLOR colour, const GlyphRect& rect);
+                    uint32_t colour, const GlyphRect& rect);

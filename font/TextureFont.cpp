@@ -104,9 +104,9 @@ HRESULT CTextureFont::BuildAtlas(IDirect3DDevice9* renderDevice)
     {
         const char glyph = static_cast<char>(code);
         GetTextExtentPoint32A(context, &glyph, 1, &extent);
-        POINT origin = {};
-        if (PlaceGlyph(pen, extent, glyphMargin, atlasWidth, atlasHeight, origin,
-                       glyphCoords[code - kFirstGlyphCode]))
+        GlyphOrigin origin = {};
+        if (PlaceGlyph(pen, GlyphExtent{extent.cx, extent.cy}, glyphMargin, atlasWidth, atlasHeight,
+                       origin, glyphCoords[code - kFirstGlyphCode]))
             ExtTextOutA(context, origin.x, origin.y, ETO_OPAQUE, nullptr, &glyph, 1, nullptr);
     }
     // Code 127 has no glyph; text drawing neither shows nor advances it.

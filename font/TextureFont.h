@@ -15,6 +15,9 @@
 
 #include <d3d9.h>
 
+// The vertex format of ScreenTextVertex.
+const DWORD kScreenTextFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
 enum FontStyleFlags
 {
     GlyphBold = 1,

@@ -2,7 +2,7 @@
 
 #include "image/CheckedTexture.h"
 #include "mesh/MeshCheck.h"
-#include "mesh/VertexCacheOrder.h"
+#include "mesh/MeshFaceOrder.h"
 #include "mesh/XFileCheck.h"
 #include "mesh/XFileInflate.h"
 

@@ -40,8 +40,8 @@ void ListFacesOfVertices(const uint32_t* faceIndices, size_t cornerCount, uint32
 // is one of theirs that is still in the cache and will stay there while its
 // own faces go out, the oldest such; failing that, the last vertex emitted
 // that has faces left, and failing that the next in vertex order.
-HRESULT OrderByFanning(const uint32_t* faceIndices, uint32_t faceCount, uint32_t vertexCount,
-                       uint32_t fifoSize, uint32_t* orderedIndices)
+VertexCacheResult OrderByFanning(const uint32_t* faceIndices, uint32_t faceCount,
+                                 uint32_t vertexCount, uint32_t fifoSize, uint32_t* orderedIndices)
 {
     const size_t cornerCount = static_cast<size_t>(faceCount) * 3;
     auto liveFaces = Allocate<uint32_t>(vertexCount);
@@ -54,7 +54,7 @@ HRESULT OrderByFanning(const uint32_t* faceIndices, uint32_t faceCount, uint32_t
     auto faceDone = Allocate<bool>(faceCount);
     if (!liveFaces || !listLength || !firstFace || !loadedAt || !facesOfVertex || !deadEnds ||
         !candidates || !faceDone)
-        return E_OUTOFMEMORY;
+        return VertexCacheResult::OutOfMemory;
 
     uint32_t* live = liveFaces.get();
     uint32_t* length = listLength.get();
@@ -144,7 +144,7 @@ HRESULT OrderByFanning(const uint32_t* faceIndices, uint32_t faceCount, uint32_t
                 haveFan = true;
             }
     }
-    return S_OK;
+    return VertexCacheResult::Ordered;
 }
 
 // The FIFO the candidate orders are judged by, and the cache sizes the
@@ -155,23 +155,23 @@ constexpr uint32_t kJudgingFifoSize = 16;
 constexpr uint32_t kFanningSizes[] = {16, 18};
 } // namespace
 
-HRESULT OrderFacesForVertexCache(const uint32_t* faceIndices, uint32_t faceCount,
-                                 uint32_t vertexCount, uint32_t* orderedIndices)
+VertexCacheResult OrderFacesForVertexCache(const uint32_t* faceIndices, uint32_t faceCount,
+                                           uint32_t vertexCount, uint32_t* orderedIndices)
 {
     if (faceCount == 0)
-        return S_OK;
+        return VertexCacheResult::Ordered;
     if (!faceIndices || !orderedIndices)
-        return E_INVALIDARG;
+        return VertexCacheResult::InvalidArgument;
     const size_t cornerCount = static_cast<size_t>(faceCount) * 3;
     for (size_t k = 0; k < cornerCount; ++k)
         if (faceIndices[k] >= vertexCount)
-            return E_INVALIDARG;
+            return VertexCacheResult::InvalidArgument;
 
     // The cheapest order to draw is kept, the input order itself if no plan
     // beats it.
     auto candidate = Allocate<uint32_t>(cornerCount);
     if (!candidate)
-        return E_OUTOFMEMORY;
+        return VertexCacheResult::OutOfMemory;
     for (size_t k = 0; k < cornerCount; ++k)
         orderedIndices[k] = faceIndices[k];
     double best = AverageCacheMissRatio(faceIndices, faceCount, kJudgingFifoSize);
@@ -187,13 +187,13 @@ HRESULT OrderFacesForVertexCache(const uint32_t* faceIndices, uint32_t faceCount
     };
     for (uint32_t size : kFanningSizes)
     {
-        const HRESULT hr =
+        const VertexCacheResult result =
             OrderByFanning(faceIndices, faceCount, vertexCount, size, candidate.get());
-        if (FAILED(hr))
-            return hr;
+        if (result != VertexCacheResult::Ordered)
+            return result;
         keepIfBetter();
     }
-    return S_OK;
+    return VertexCacheResult::Ordered;
 }
 
 double AverageCacheMissRatio(const uint32_t* faceIndices, uint32_t faceCount, uint32_t cacheSize)
@@ -217,81 +217,4 @@ double AverageCacheMissRatio(const uint32_t* faceIndices, uint32_t faceCount, ui
             at = misses++;
     }
     return static_cast<double>(misses) / faceCount;
-}
-
-HRESULT ReorderMeshForVertexCache(ID3DXMesh* mesh)
-{
-    if (!mesh)
-        return E_INVALIDARG;
-    const DWORD faceCount = mesh->GetNumFaces();
-    const DWORD vertexCount = mesh->GetNumVertices();
-    const bool wideIndices = (mesh->GetOptions() & D3DXMESH_32BIT) != 0;
-    if (faceCount == 0)
-        return S_OK;
-
-    auto attributes = Allocate<DWORD>(faceCount);
-    auto indices = Allocate<uint32_t>(static_cast<size_t>(faceCount) * 3);
-    auto ordered = Allocate<uint32_t>(static_cast<size_t>(faceCount) * 3);
-    auto ranges = Allocate<D3DXATTRIBUTERANGE>(faceCount);
-    if (!attributes || !indices || !ordered || !ranges)
-        return E_OUTOFMEMORY;
-
-    DWORD* attributeBuffer = nullptr;
-    HRESULT hr = mesh->LockAttributeBuffer(D3DLOCK_READONLY, &attributeBuffer);
-    if (FAILED(hr))
-        return hr;
-    for (DWORD f = 0; f < faceCount; ++f)
-        attributes[f] = attributeBuffer[f];
-    mesh->UnlockAttributeBuffer();
-
-    DWORD rangeCount = 0;
-    for (DWORD f = 0; f < faceCount; ++f)
-    {
-        if (rangeCount > 0 && ranges[rangeCount - 1].AttribId == attributes[f])
-        {
-            ++ranges[rangeCount - 1].FaceCount;
-            continue;
-        }
-        if (rangeCount > 0 && attributes[f] < ranges[rangeCount - 1].AttribId)
-            return E_INVALIDARG;
-        ranges[rangeCount++] = {attributes[f], f, 1, 0, 0};
-    }
-
-    void* indexBuffer = nullptr;
-    hr = mesh->LockIndexBuffer(0, &indexBuffer);
-    if (FAILED(hr))
-        return hr;
-    const size_t cornerCount = static_cast<size_t>(faceCount) * 3;
-    for (size_t k = 0; k < cornerCount; ++k)
-        indices[k] = wideIndices ? static_cast<const uint32_t*>(indexBuffer)[k]
-                                 : static_cast<const WORD*>(indexBuffer)[k];
-
-    for (DWORD r = 0; r < rangeCount && SUCCEEDED(hr); ++r)
-    {
-        const size_t first = static_cast<size_t>(ranges[r].FaceStart) * 3;
-        hr = OrderFacesForVertexCache(indices.get() + first, ranges[r].FaceCount, vertexCount,
-                                      ordered.get() + first);
-        uint32_t lowest = 0xFFFFFFFFu, highest = 0;
-        for (size_t k = first; k < first + ranges[r].FaceCount * 3; ++k)
-        {
-            lowest = indices[k] < lowest ? indices[k] : lowest;
-            highest = indices[k] > highest ? indices[k] : highest;
-        }
-        ranges[r].VertexStart = lowest;
-        ranges[r].VertexCount = highest - lowest + 1;
-    }
-    if (SUCCEEDED(hr))
-    {
-        for (size_t k = 0; k < cornerCount; ++k)
-        {
-            if (wideIndices)
-                static_cast<uint32_t*>(indexBuffer)[k] = ordered[k];
-            else
-                static_cast<WORD*>(indexBuffer)[k] = static_cast<WORD>(ordered[k]);
-        }
-    }
-    mesh->UnlockIndexBuffer();
-    if (FAILED(hr))
-        return hr;
-    return mesh->SetAttributeTable(ranges.get(), rangeCount);
 }

@@ -2,13 +2,16 @@
 # Installs what building and testing need on Debian 12: the mingw-w64 cross
 # toolchain, Wine, a virtual X server with two window managers (openbox, and
 # xfwm4 with its settings service and session bus) and input tools,
-# ImageMagick for screenshots, CMake, GoogleTest's sources, clang-format, and
-# zlib for the cross build (linked statically) and for the native one.
+# ImageMagick for screenshots, CMake, GoogleTest's sources and clang-format;
+# zlib for the cross build (linked statically); for the native build of the
+# plain C++ parts (sanitizers, libFuzzer): clang 14 with its runtimes, LLVM's
+# symbolizer and zlib's headers.
 # Idempotent; runs apt only when something is missing. Needs root or sudo.
 set -euo pipefail
 
 packages=(mingw-w64 wine wine64 xvfb xauth x11-utils xdotool openbox xfwm4 xfconf dbus-daemon
-          imagemagick fonts-liberation cmake googletest clang-format libz-mingw-w64-dev zlib1g-dev)
+          imagemagick fonts-liberation cmake googletest clang-format libz-mingw-w64-dev
+          clang-14 libclang-rt-14-dev llvm-14 zlib1g-dev)
 
 missing=()
 for package in "${packages[@]}"; do

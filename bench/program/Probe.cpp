@@ -13,6 +13,7 @@
 //                  pool instead of system memory
 #include "bench/common/BenchProbe.h"
 #include "demo/ParallaxApp.h"
+#include "mesh/MeshFaceOrder.h"
 #include "mesh/VertexCacheOrder.h"
 #include "resources/resource.h"
 #include "util/MediaSearch.h"

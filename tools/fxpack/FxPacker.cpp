@@ -4,13 +4,26 @@
 #include "tools/fxpack/FxPreprocessor.h"
 #include "tools/fxpack/FxWriter.h"
 
-#include <windows.h>
-
 #include <cstdio>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace
 {
 const char kTemporarySuffix[] = ".fxpack-tmp";
+
+// MoveFileEx on Windows, where rename will not replace an existing file;
+// rename elsewhere, where it does.
+bool ReplaceFile(const char* from, const char* to)
+{
+#ifdef _WIN32
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+    return std::rename(from, to) == 0;
+#endif
+}
 
 bool WriteOutput(const char* path, const std::vector<uint8_t>& bytes, std::string& message)
 {
@@ -22,9 +35,8 @@ bool WriteOutput(const char* path, const std::vector<uint8_t>& bytes, std::strin
         written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
         written = (std::fclose(file) == 0) && written;
     }
-    // MoveFileEx, not rename: rename will not replace an existing file on Windows.
     if (written)
-        written = MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING) != 0;
+        written = ReplaceFile(temporary.c_str(), path);
     if (!written)
     {
         std::remove(temporary.c_str());

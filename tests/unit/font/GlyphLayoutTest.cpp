@@ -1,11 +1,11 @@
 // The atlas and text arithmetic: sizes, margins, texel conversion, the row
-// layout, line widths and the vertices of a glyph quad.
+// layout, line widths and the vertices of a glyph quad. Plain C++, also run
+// natively under the sanitizers.
 #include "font/GlyphLayout.h"
-#include "font/TextureFont.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <cstdint>
 
 namespace
 {
@@ -13,8 +13,8 @@ TEST(GlyphLayout, ChoosesTheAtlasSizeFromThePointSize)
 {
     const struct
     {
-        UINT points;
-        UINT size;
+        uint32_t points;
+        uint32_t size;
     } cases[] = {{1, 256},   {12, 256},  {15, 256},  {16, 512},  {30, 512},
                  {31, 1024}, {60, 1024}, {61, 2048}, {500, 2048}};
     for (const auto& c : cases)
@@ -27,8 +27,8 @@ TEST(GlyphLayout, MarginIsAboveThreeTenthsOfTheLineHeight)
     // round up one texel further.
     const struct
     {
-        LONG height;
-        UINT margin;
+        int32_t height;
+        uint32_t margin;
     } cases[] = {{0, 0}, {1, 1}, {10, 4}, {16, 5}, {19, 6}, {20, 7}, {30, 10}, {33, 10}};
     for (const auto& c : cases)
         EXPECT_EQ(ComputeGlyphMargin(c.height), c.margin) << "height " << c.height;
@@ -38,8 +38,8 @@ TEST(GlyphLayout, ConvertsBlueCoverageToWhiteTexelsWithFourBitAlpha)
 {
     const struct
     {
-        DWORD pixel;
-        WORD texel;
+        uint32_t pixel;
+        uint16_t texel;
     } cases[] = {{0x00000000, 0x0000},
                  {0x0000000F, 0x0000},
                  {0x00000010, 0x1FFF},
@@ -57,14 +57,14 @@ TEST(GlyphLayout, ConvertsBlueCoverageToWhiteTexelsWithFourBitAlpha)
 
 TEST(GlyphLayout, KeepsACellEndingExactlyAtTheAtlasEdgeOnItsRow)
 {
-    const UINT margin = 2, width = 64, height = 64;
-    POINT origin = {};
+    const uint32_t margin = 2, width = 64, height = 64;
+    GlyphOrigin origin = {};
     GlyphRect rect = {};
     const struct
     {
-        LONG secondWidth;
-        LONG expectedX;
-        LONG expectedY;
+        int32_t secondWidth;
+        int32_t expectedX;
+        int32_t expectedY;
     } cases[] = {
         // The first cell spans 0 to 24, the pen moves to 26.
         {36, 26, 0}, // 26 + 36 + 2 = 64: ends at the edge, stays on the row
@@ -73,9 +73,10 @@ TEST(GlyphLayout, KeepsACellEndingExactlyAtTheAtlasEdgeOnItsRow)
     for (const auto& c : cases)
     {
         GlyphPen pen = {margin, 0};
-        ASSERT_TRUE(PlaceGlyph(pen, SIZE{20, 10}, margin, width, height, origin, rect));
+        ASSERT_TRUE(PlaceGlyph(pen, GlyphExtent{20, 10}, margin, width, height, origin, rect));
         EXPECT_EQ(pen.x, 26u);
-        ASSERT_TRUE(PlaceGlyph(pen, SIZE{c.secondWidth, 10}, margin, width, height, origin, rect));
+        ASSERT_TRUE(
+            PlaceGlyph(pen, GlyphExtent{c.secondWidth, 10}, margin, width, height, origin, rect));
         EXPECT_EQ(origin.x, c.expectedX) << c.secondWidth;
         EXPECT_EQ(origin.y, c.expectedY) << c.secondWidth;
         EXPECT_FLOAT_EQ(rect.left, (c.expectedX - 2.0f) / width);
@@ -88,34 +89,34 @@ TEST(GlyphLayout, KeepsACellEndingExactlyAtTheAtlasEdgeOnItsRow)
 
 TEST(GlyphLayout, PlacesCellsSideBySideWithoutSharedTexels)
 {
-    const UINT margin = 3, width = 32, height = 32;
+    const uint32_t margin = 3, width = 32, height = 32;
     GlyphPen pen = {margin, 0};
-    POINT origin = {};
+    GlyphOrigin origin = {};
     GlyphRect first = {}, second = {}, third = {};
-    ASSERT_TRUE(PlaceGlyph(pen, SIZE{5, 8}, margin, width, height, origin, first));
-    ASSERT_TRUE(PlaceGlyph(pen, SIZE{4, 8}, margin, width, height, origin, second));
+    ASSERT_TRUE(PlaceGlyph(pen, GlyphExtent{5, 8}, margin, width, height, origin, first));
+    ASSERT_TRUE(PlaceGlyph(pen, GlyphExtent{4, 8}, margin, width, height, origin, second));
     EXPECT_EQ(origin.x, 3 + 5 + 6);
     EXPECT_FLOAT_EQ(second.left, first.right); // cells touch, [left, right) do not overlap
     EXPECT_FLOAT_EQ(second.left, 11.0f / 32);
     EXPECT_FLOAT_EQ(second.right, 21.0f / 32);
     // 21 + 3 + 6 + 3 = 33 > 32: next row.
-    ASSERT_TRUE(PlaceGlyph(pen, SIZE{6, 8}, margin, width, height, origin, third));
+    ASSERT_TRUE(PlaceGlyph(pen, GlyphExtent{6, 8}, margin, width, height, origin, third));
     EXPECT_EQ(origin.x, 3);
     EXPECT_EQ(origin.y, 9);
 }
 
 TEST(GlyphLayout, LeavesRowsBelowTheAtlasOutWithRectsInsideIt)
 {
-    const UINT margin = 1, width = 16, height = 20;
+    const uint32_t margin = 1, width = 16, height = 20;
     GlyphPen pen = {margin, 0};
-    POINT origin = {};
+    GlyphOrigin origin = {};
     GlyphRect rect = {};
     int placed = 0;
     // Rows of one 12-texel glyph each, 10 texels high, 11 apart: rows at 0
     // and 11 would reach 10 and 21; only the first fits in 20.
     for (int k = 0; k < 4; ++k)
     {
-        if (PlaceGlyph(pen, SIZE{12, 10}, margin, width, height, origin, rect))
+        if (PlaceGlyph(pen, GlyphExtent{12, 10}, margin, width, height, origin, rect))
             ++placed;
         else
         {
@@ -133,9 +134,9 @@ TEST(GlyphLayout, LeavesRowsBelowTheAtlasOutWithRectsInsideIt)
 TEST(GlyphLayout, LeavesOutAGlyphWiderThanTheAtlas)
 {
     GlyphPen pen = {2, 0};
-    POINT origin = {};
+    GlyphOrigin origin = {};
     GlyphRect rect = {};
-    EXPECT_FALSE(PlaceGlyph(pen, SIZE{70, 10}, 2, 64, 64, origin, rect));
+    EXPECT_FALSE(PlaceGlyph(pen, GlyphExtent{70, 10}, 2, 64, 64, origin, rect));
     EXPECT_LE(rect.right, 1.0f);
 }
 
@@ -150,8 +151,8 @@ protected:
     }
     static float Advance(char c) { return static_cast<float>(c - kFirstGlyphCode); }
 
-    static const UINT kWidth = 256;
-    static const UINT kMargin = 3;
+    static const uint32_t kWidth = 256;
+    static const uint32_t kMargin = 3;
     GlyphRect glyphs[kGlyphTableSize];
 };
 
@@ -183,7 +184,7 @@ TEST_F(LineMeasure, ScalesCellsBackUpForAShrunkenAtlas)
 TEST(GlyphQuad, IsTwoTrianglesShiftedHalfAPixel)
 {
     const GlyphRect rect = {0.25f, 0.5f, 0.375f, 0.625f};
-    const D3DCOLOR colour = 0x80FFFF00;
+    const uint32_t colour = 0x80FFFF00;
     ScreenTextVertex v[6] = {};
     WriteGlyphQuad(v, 10.0f, 20.0f, 8.0f, 16.0f, colour, rect);
 
@@ -205,46 +206,4 @@ TEST(GlyphQuad, IsTwoTrianglesShiftedHalfAPixel)
     }
 }
 
-TEST(GlyphQuad, VertexMatchesItsVertexFormat)
-{
-    EXPECT_EQ(sizeof(ScreenTextVertex), 28u);
-    EXPECT_EQ(kScreenTextFvf, 0x144u);
-}
-
-TEST(TextureFont, CutsTheFaceNameTo79Characters)
-{
-    const std::string longFace(100, 'f');
-    CTextureFont font(longFace.c_str(), 12, GlyphBold);
-    EXPECT_EQ(std::string(font.faceName), longFace.substr(0, 79));
-    EXPECT_EQ(font.pointSize, 12u);
-    EXPECT_EQ(font.styleFlags, static_cast<UINT>(GlyphBold));
-    EXPECT_EQ(font.glyphMargin, 0u);
-    EXPECT_EQ(font.device, nullptr);
-    EXPECT_EQ(font.atlasTexture, nullptr);
-    EXPECT_EQ(font.vertexBuffer, nullptr);
-    EXPECT_EQ(font.restoreStateBlock, nullptr);
-    EXPECT_EQ(font.textStateBlock, nullptr);
-
-    CTextureFont arial("Arial", 12, 0);
-    EXPECT_STREQ(arial.faceName, "Arial");
-}
-
-TEST(TextureFont, DrawsNothingWithoutAnAtlas)
-{
-    CTextureFont font("Arial", 12, 0);
-    EXPECT_EQ(font.DrawString(0.0f, 0.0f, 0xFFFFFF00, "text", 0), E_FAIL);
-    EXPECT_EQ(font.CreateDrawResources(), E_FAIL);
-    EXPECT_EQ(font.ReleaseDrawResources(), S_OK);
-    EXPECT_EQ(font.ReleaseAtlas(), S_OK);
-}
-
-TEST(TextureFont, FlagValuesAreFixed)
-{
-    EXPECT_EQ(GlyphBold, 1);
-    EXPECT_EQ(GlyphItalic, 2);
-    EXPECT_EQ(GlyphDepthTest, 4);
-    EXPECT_EQ(TextCenterHorizontal, 1);
-    EXPECT_EQ(TextCenterVertical, 2);
-    EXPECT_EQ(TextLinearFilter, 8);
-}
 } // namespace

@@ -80,7 +80,7 @@ Faces Fan(uint32_t spokes)
 Faces Reordered(const Faces& indices)
 {
     Faces ordered(indices.size(), 0xDEADBEEF);
-    EXPECT_EQ(S_OK,
+    EXPECT_EQ(VertexCacheResult::Ordered,
               OrderFacesForVertexCache(indices.data(), static_cast<uint32_t>(indices.size() / 3),
                                        VertexCountOf(indices), ordered.data()));
     return ordered;
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Meshes, VertexCacheOrderOnMesh, testing::ValuesIn(MeshC
 TEST(VertexCacheOrder, LeavesNoFacesAlone)
 {
     uint32_t unused = 7;
-    EXPECT_EQ(S_OK, OrderFacesForVertexCache(nullptr, 0, 0, &unused));
+    EXPECT_EQ(VertexCacheResult::Ordered, OrderFacesForVertexCache(nullptr, 0, 0, &unused));
     EXPECT_EQ(7u, unused);
 }
 
@@ -160,7 +160,8 @@ TEST(VertexCacheOrder, RefusesAnIndexOutOfRangeAndWritesNothing)
 {
     const Faces indices = {0, 1, 2, 2, 1, 3};
     Faces ordered(indices.size(), 99);
-    EXPECT_EQ(E_INVALIDARG, OrderFacesForVertexCache(indices.data(), 2, 3, ordered.data()));
+    EXPECT_EQ(VertexCacheResult::InvalidArgument,
+              OrderFacesForVertexCache(indices.data(), 2, 3, ordered.data()));
     EXPECT_EQ(Faces(indices.size(), 99), ordered);
 }
 
@@ -168,8 +169,10 @@ TEST(VertexCacheOrder, RefusesMissingArrays)
 {
     const Faces indices = {0, 1, 2};
     Faces ordered(3);
-    EXPECT_EQ(E_INVALIDARG, OrderFacesForVertexCache(nullptr, 1, 3, ordered.data()));
-    EXPECT_EQ(E_INVALIDARG, OrderFacesForVertexCache(indices.data(), 1, 3, nullptr));
+    EXPECT_EQ(VertexCacheResult::InvalidArgument,
+              OrderFacesForVertexCache(nullptr, 1, 3, ordered.data()));
+    EXPECT_EQ(VertexCacheResult::InvalidArgument,
+              OrderFacesForVertexCache(indices.data(), 1, 3, nullptr));
 }
 
 struct RatioCase

@@ -1,0 +1,1 @@
+﻿// CR onlyfloat f = 1.5;technique T{    pass P    {        PixelShader = asm { ps_2_0 mov oC0, c0 };    }}

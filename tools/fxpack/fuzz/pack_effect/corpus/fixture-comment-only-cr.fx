@@ -1,0 +1,1 @@
+// The effect of the demo, saved by an editor that ends lines with CR alone.// Everything after the first comment used to vanish into it.float4 vColor;texture DecaleTex;

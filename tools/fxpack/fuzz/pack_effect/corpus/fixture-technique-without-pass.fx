@@ -1,0 +1,5 @@
+float4 vColor;
+
+technique TShader
+{
+}
