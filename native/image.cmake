@@ -13,7 +13,7 @@ parallax_native_test(image_check_tests
     SOURCES tests/unit/image/ImageFileCheckTest.cpp
     LIBS image_check)
 
-parallax_fuzz_target(image_fuzz
+parallax_fuzz_target(image
     DIR image/fuzz/image
     SOURCES image/fuzz/ImageFuzz.cpp
     LIBS image_check)

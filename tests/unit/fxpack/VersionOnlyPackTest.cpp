@@ -4,6 +4,7 @@
 // shader-model rules refuse what they must with the source line.
 #include "effect/EffectFileCheck.h"
 #include "tools/fxpack/FxPacker.h"
+#include "tools/fxpack/FxPreprocessor.h"
 #include "tools/fxpack/fuzz/VersionOnlyAssembler.h"
 #include "tests/support/TestFiles.h"
 
@@ -15,6 +16,15 @@
 
 namespace
 {
+// The demo's effect with its includes in place, as the packer's file route reads it.
+std::string DemoEffectText()
+{
+    PreprocessedEffect source;
+    std::string message;
+    EXPECT_TRUE(PreprocessEffectFile(PARALLAX_SOURCE_EFFECT, source, message)) << message;
+    return source.text;
+}
+
 struct Techniques : IEffectFileVisitor
 {
     void OnTechnique(const char* name, uint32_t, uint32_t passes) override
@@ -29,7 +39,7 @@ TEST(VersionOnlyPack, DemoEffectPacksIntoAFileTheCheckerAccepts)
     CVersionOnlyAssembler assembler;
     std::vector<uint8_t> compiled;
     SourceError error;
-    ASSERT_TRUE(PackEffect(ReadFileText(PARALLAX_SOURCE_EFFECT), assembler, compiled, error))
+    ASSERT_TRUE(PackEffect(DemoEffectText(), assembler, compiled, error))
         << error.line << ": " << error.text;
     Techniques techniques;
     char fault[160] = "";
@@ -54,7 +64,7 @@ TEST(VersionOnlyPack, FileReplacesAStaleOneWithTheInMemoryResult)
         << message;
     std::vector<uint8_t> compiled;
     SourceError error;
-    ASSERT_TRUE(PackEffect(ReadFileText(PARALLAX_SOURCE_EFFECT), assembler, compiled, error));
+    ASSERT_TRUE(PackEffect(DemoEffectText(), assembler, compiled, error));
     EXPECT_EQ(ReadFileBytes(output), compiled);
     EXPECT_TRUE(ReadFileBytes(output + ".fxpack-tmp").empty());
 }
