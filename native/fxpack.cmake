@@ -19,3 +19,9 @@ parallax_fuzz_target(pack_effect
     DIR tools/fxpack/fuzz/pack_effect
     SOURCES tools/fxpack/fuzz/PackEffectFuzz.cpp
     LIBS fxpack effect)
+
+# The preprocessor in front of it, every include served by the input itself.
+parallax_fuzz_target(preprocess
+    DIR tools/fxpack/fuzz/preprocess
+    SOURCES tools/fxpack/fuzz/PreprocessFuzz.cpp
+    LIBS fxpack effect)

@@ -1,0 +1,3 @@
+float4 vColor;
+#include "parts/nowhere.fxh"
+technique T { pass P { } }

@@ -1,0 +1,3 @@
+// Includes itself, without a guard.
+#include "self-include.fx"
+technique T { pass P { } }
