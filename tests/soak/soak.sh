@@ -2,17 +2,17 @@
 # The ten-minute soak: the program runs, drawing frames, with a key now and
 # then; every 15 s its resident memory, its handles, GDI and USER objects and
 # threads (as Windows keeps them) and the X windows on the screen are sampled.
-# Every minute, from the first half minute on, the device is rebuilt through
-# the "Direct3D Settings" dialog as a user does it: F2, by turns nothing
-# changed or the depth/stencil format and the vertex processing moved to the
-# first or the last of their lists, then OK; after each one no box stands and
-# frames are drawn again. The first rebuild falls in the first minute, with
-# what a first rebuild keeps for good; the changes come in pairs, so the last
-# sample has the settings of the baseline. After the first minute, which
-# holds the start-up's growth, resident memory may grow by less than 2 %, and
-# handles and GDI objects stay flat. The figures are printed last.
-# SOAK_SECONDS shortens the run for a trial, SOAK_REBUILD_EVERY spaces the
-# rebuilds.
+# The device is rebuilt through the "Direct3D Settings" dialog as a user
+# does it: F2, then by turns the depth/stencil format and the vertex
+# processing moved to the last of their lists, nothing changed, both moved
+# to the first, nothing changed, then OK; after each rebuild no box stands
+# and frames are drawn again. The first minute holds the start-up's growth
+# and one round of those settings at 15 s intervals (each new setting makes
+# the renderer compile and keep programs of its own once); from then on one
+# rebuild a minute, ending on the settings of the baseline. After the first
+# minute resident memory may grow by less than 2 %, and handles and GDI
+# objects stay flat. The figures are printed last. SOAK_SECONDS shortens the
+# run for a trial, SOAK_REBUILD_EVERY spaces the later rebuilds.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../e2e/lib.sh"
 source "$here/../e2e/dialog-common.sh"
@@ -25,11 +25,14 @@ SOAK_WARM_UP=${SOAK_WARM_UP:-60}
 SOAK_STEP=15
 # Handles and objects may wobble by a few while a frame or a key is handled.
 SOAK_FLAT_TOLERANCE=${SOAK_FLAT_TOLERANCE:-3}
-SOAK_REBUILD_FIRST=${SOAK_REBUILD_FIRST:-30}
 SOAK_REBUILD_EVERY=${SOAK_REBUILD_EVERY:-60}
-# By turns: both lists to their first item, nothing, both to their last
+# The round of the first minute, at these seconds; the later rebuilds follow
+# it every SOAK_REBUILD_EVERY seconds, from one and a half minutes on.
+SOAK_WARM_UP_REBUILDS=(15 30 45)
+SOAK_REBUILD_AFTER_WARM_UP=${SOAK_REBUILD_AFTER_WARM_UP:-90}
+# By turns: both lists to their last item, nothing, both to their first
 # item, nothing.
-rebuild_kinds=(first nothing last nothing)
+rebuild_kinds=(last nothing first nothing)
 rebuilds=0
 rebuilds_changed=0
 rebuild_longest=0
@@ -95,7 +98,7 @@ echo "# seconds rss_kib handles gdi user threads x_windows" >"$samples"
 started=$SECONDS
 baseline=
 keys=0
-next_rebuild=$SOAK_REBUILD_FIRST
+next_rebuild=${SOAK_WARM_UP_REBUILDS[0]}
 scene_keys=(space Left Right Up Down z x)
 while :; do
     elapsed=$((SECONDS - started))
@@ -112,7 +115,13 @@ while :; do
     [ "$elapsed" -ge "$SOAK_SECONDS" ] && break
     if [ "$elapsed" -ge "$next_rebuild" ]; then
         soak_rebuild "${rebuild_kinds[$((rebuilds % ${#rebuild_kinds[@]}))]}"
-        next_rebuild=$((next_rebuild + SOAK_REBUILD_EVERY))
+        if [ "$rebuilds" -lt "${#SOAK_WARM_UP_REBUILDS[@]}" ]; then
+            next_rebuild=${SOAK_WARM_UP_REBUILDS[$rebuilds]}
+        elif [ "$next_rebuild" -lt "$SOAK_REBUILD_AFTER_WARM_UP" ]; then
+            next_rebuild=$SOAK_REBUILD_AFTER_WARM_UP
+        else
+            next_rebuild=$((next_rebuild + SOAK_REBUILD_EVERY))
+        fi
     fi
     # A key now and then, so the frame code runs its key paths too.
     e2e_focus
