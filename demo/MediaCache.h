@@ -4,12 +4,14 @@
 // as always. Before the device goes, KeepLoaded copies what they made into
 // memory of our own (every level of every texture, the optimised mesh's
 // buffers and attribute table, the materials); nothing is copied while the
-// device lives, so start-up and memory pay nothing until a rebuild. A later
-// load on a device of the same adapter and device type, of files whose size
-// and last-write time have not changed since they were loaded (the mesh's
-// file and the texture files its materials name), rebuilds the objects from
-// those copies: no file is parsed, no image decoded, no mip chain filtered
-// and no mesh optimised again. Anything else loads from the files.
+// device lives, so memory pays nothing until a rebuild, and start-up only
+// reads each file once more for its hash. A later load on a device of the
+// same adapter and device type, of files whose size, last-write time and
+// bytes (by a hash taken as they were loaded) have not changed since (the
+// mesh's file and the texture files its materials name), rebuilds the
+// objects from those copies: the files are read and hashed, but none is
+// parsed, no image decoded, no mip chain filtered and no mesh optimised
+// again. Anything else loads from the files.
 #pragma once
 
 #include <d3d9.h>
