@@ -26,19 +26,19 @@ const DWORD kBasicOptimization = D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT;
 constexpr size_t kFaultSize = 160;
 
 // The one line a refused file writes to the debugger output, naming the
-// file, the fault and its byte; the refusal is the mesh code.
+// file, the fault and its byte; the refusal is the damaged-mesh code.
 HRESULT RefuseFile(const char* path, const char* where, const char* fault)
 {
     char line[MAX_PATH + kFaultSize + 64];
     std::snprintf(line, sizeof(line), "%s: mesh refused, %s%s\n", path, where, fault);
     TraceMeshRefusal(line);
-    return APP_E_MESH_MALFORMED;
+    return APP_E_MESH_DAMAGED;
 }
 
 // The file at path read into a new block of at most kMaxFileBytes, checked
 // by our own reader and, when compressed, inflated into a new block first:
 // the bytes the platform's reader may be given. A file that cannot be read
-// returns the system's code; one our reader refuses, the mesh code.
+// returns the system's code; one our reader refuses, APP_E_MESH_DAMAGED.
 HRESULT ReadCheckedMeshFile(const char* path, BYTE** bytes, size_t* size)
 {
     *bytes = nullptr;

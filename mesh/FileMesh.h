@@ -2,9 +2,10 @@
 //
 // Load reads the file into memory (at most XFileLimits::kMaxFileBytes),
 // checks it with our own reader, inflates a compressed file, and hands only
-// the checked, uncompressed bytes to the platform's in-memory X loader; a
-// file our reader refuses, like a loaded mesh whose faces name vertices or
-// materials it lacks, fails with APP_E_MESH_MALFORMED and one trace line.
+// the checked, uncompressed bytes to the platform's in-memory X loader. A
+// file our reader refuses fails with APP_E_MESH_DAMAGED, a loaded mesh whose
+// faces name vertices or materials it lacks with APP_E_MESH_MALFORMED, each
+// with one trace line.
 // A failed load leaves the object empty.
 //
 // The source mesh is loaded into system memory once per device and kept

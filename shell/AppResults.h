@@ -34,6 +34,10 @@ constexpr HRESULT APP_E_NO_FULLSCREEN_SETTINGS = AppError(0x10);
 // A mesh file the loader read into faces that name vertices or materials the
 // mesh does not have; refused like a missing medium.
 constexpr HRESULT APP_E_MESH_MALFORMED = AppError(0x20);
+// A mesh file our own X-file reader refuses before the platform's reader may
+// see it (damaged, cut, or not an X file at all); refused like a missing
+// medium.
+constexpr HRESULT APP_E_MESH_DAMAGED = AppError(0x21);
 
 // The platform's file-not-found code, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND).
 constexpr HRESULT APP_E_FILE_NOT_FOUND = static_cast<HRESULT>(0x80070002u);

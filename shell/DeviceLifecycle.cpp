@@ -61,7 +61,7 @@ HRESULT AsResetFailure(HRESULT code)
 bool IsMissingMedia(HRESULT code)
 {
     return code == APP_E_MEDIA_MISSING || code == APP_E_FILE_NOT_FOUND ||
-           code == APP_E_MESH_MALFORMED;
+           code == APP_E_MESH_MALFORMED || code == APP_E_MESH_DAMAGED;
 }
 } // namespace
 

@@ -67,6 +67,8 @@ const CodeText kTexts[] = {
     {APP_E_MESH_MALFORMED,
      "Could not load required media.\nA mesh file holds faces that name vertices\nor materials "
      "it does not have."},
+    {APP_E_MESH_DAMAGED,
+     "Could not load required media.\nA mesh file is damaged, or is not\nan X file."},
     {E_OUTOFMEMORY, "Not enough memory."},
     {D3DERR_OUTOFVIDEOMEMORY, "Not enough video memory."},
 };

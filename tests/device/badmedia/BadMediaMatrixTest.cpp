@@ -77,6 +77,11 @@ const ExpectedBox kMeshMalformedBox = Box(
     "Could not load required media.\nA mesh file holds faces that name vertices\nor materials it "
     "does not have.\n\nThis sample will now exit.",
     MB_ICONERROR);
+const ExpectedBox kMeshDamagedBox =
+    Box("main",
+        "Could not load required media.\nA mesh file is damaged, or is not\nan X file.\n\nThis "
+        "sample will now exit.",
+        MB_ICONERROR);
 const ExpectedBox kGenericFallbackBox =
     Box("main",
         "Generic application error. Enable\ndebug output for detailed information.\n\nSwitching to "
@@ -248,9 +253,11 @@ MediaCase DamagedCase(const MediaFile& file, const Damage& damage)
         break;
     case Role::Mesh:
         // A mesh found nowhere (a folder cannot be opened as a file either)
-        // is missing media, which no other device can help with.
-        entry.boxes =
-            damageName == "Missing" || damageName == "Folder" ? MissingMedia() : GenericFailure();
+        // is missing media, and one our reader refuses a damaged mesh: no
+        // other device can help with either.
+        entry.boxes = damageName == "Missing" || damageName == "Folder"
+                          ? MissingMedia()
+                          : std::vector<ExpectedBox>{kMeshDamagedBox};
         entry.outcome = Outcome::Ends;
         break;
     case Role::MaterialTexture:

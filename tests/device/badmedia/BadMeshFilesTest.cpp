@@ -1,6 +1,6 @@
 // The damaged X files that crashed or hung the platform's X-file reader,
 // as the run folder's t-pot.x and map.x: each is refused by our own reader
-// before the platform sees it, with the mesh refusal's box, a trace line
+// before the platform sees it, with the damaged mesh's box, a trace line
 // naming the file, the fault and its byte, and the program's orderly end;
 // a well-formed compressed copy of each runs with all its textures.
 #include "tests/device/badmedia/BadMediaRun.h"
@@ -15,8 +15,8 @@
 namespace
 {
 const char kRefusalBox[] = "Could not load required media.\n"
-                           "A mesh file holds faces that name vertices\n"
-                           "or materials it does not have.\n"
+                           "A mesh file is damaged, or is not\n"
+                           "an X file.\n"
                            "\n"
                            "This sample will now exit.";
 

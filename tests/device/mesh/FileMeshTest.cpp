@@ -268,7 +268,7 @@ TEST_F(FileMesh, RefusesADamagedFileAndHoldsNothing)
     ReplaceMeshTraceFunction(previous);
     refusalLines = nullptr;
 
-    EXPECT_EQ(hr, APP_E_MESH_MALFORMED);
+    EXPECT_EQ(hr, APP_E_MESH_DAMAGED);
     EXPECT_EQ(damaged.sourceMesh, nullptr);
     EXPECT_EQ(damaged.materialCount, 0u);
     EXPECT_EQ(damaged.materials, nullptr);

@@ -178,13 +178,15 @@ TEST_P(StartupMissingMedia, DoesNotFallBackAndEndsWithOneFatalMessage)
 
 INSTANTIATE_TEST_SUITE_P(Codes, StartupMissingMedia,
                          testing::Values(APP_E_MEDIA_MISSING, static_cast<HRESULT>(0x80070002),
-                                         APP_E_MESH_MALFORMED),
+                                         APP_E_MESH_MALFORMED, APP_E_MESH_DAMAGED),
                          [](const testing::TestParamInfo<HRESULT>& info)
                          {
                              if (info.param == APP_E_MEDIA_MISSING)
                                  return "MediaMissing";
-                             return info.param == APP_E_MESH_MALFORMED ? "MeshMalformed"
-                                                                       : "FileNotFound";
+                             if (info.param == APP_E_MESH_MALFORMED)
+                                 return "MeshMalformed";
+                             return info.param == APP_E_MESH_DAMAGED ? "MeshDamaged"
+                                                                     : "FileNotFound";
                          });
 
 TEST_F(Startup, ReferenceFailureAfterFallbackIsFatal)

@@ -66,6 +66,8 @@ const TextCase kTextCases[] = {
     {"MeshMalformed", static_cast<HRESULT>(0x82000020),
      "Could not load required media.\nA mesh file holds faces that name vertices\nor materials "
      "it does not have."},
+    {"MeshDamaged", static_cast<HRESULT>(0x82000021),
+     "Could not load required media.\nA mesh file is damaged, or is not\nan X file."},
     {"OutOfMemory", static_cast<HRESULT>(0x8007000E), "Not enough memory."},
     {"OutOfVideoMemory", static_cast<HRESULT>(0x8876017C), "Not enough video memory."},
     // Codes without a text of their own.
@@ -114,6 +116,7 @@ TEST(ErrorCodes, HaveTheirFixedValues)
     EXPECT_EQ(APP_E_NO_WINDOWED_SETTINGS, static_cast<HRESULT>(0x8200000F));
     EXPECT_EQ(APP_E_NO_FULLSCREEN_SETTINGS, static_cast<HRESULT>(0x82000010));
     EXPECT_EQ(APP_E_MESH_MALFORMED, static_cast<HRESULT>(0x82000020));
+    EXPECT_EQ(APP_E_MESH_DAMAGED, static_cast<HRESULT>(0x82000021));
     // All of them are failures.
     EXPECT_TRUE(FAILED(APP_E_DIRECT3D_UNAVAILABLE));
     EXPECT_TRUE(FAILED(APP_E_REFERENCE_RENDERS_NOTHING));
