@@ -59,6 +59,9 @@ struct TypeNode
     uint64_t length = kTypeSize;
 };
 
+// Per sampler element, or per pass, the type of each of its states' values.
+using StateTypes = std::vector<std::vector<uint32_t>>;
+
 class CEffectReader
 {
 public:
@@ -85,11 +88,11 @@ private:
     bool ParseType(uint32_t offset, int depth, size_t from, std::vector<TypeNode>& nodes);
     bool ValueType(uint32_t typeOffset, int depth, size_t from, std::vector<TypeNode>& nodes);
     bool WalkValue(const std::vector<TypeNode>& nodes, size_t node, uint64_t& at,
-                   std::vector<uint32_t>* elementStates);
+                   StateTypes* elementStates);
     bool Value(uint32_t typeOffset, uint32_t valueOffset, int depth, size_t from,
-               EffectTypeInfo& info, std::vector<uint32_t>* elementStates);
-    bool SamplerStates(uint64_t offset, int depth, uint32_t& states);
-    bool State(const uint32_t record[4], size_t at, int depth, bool inSampler);
+               EffectTypeInfo& info, StateTypes* elementStates);
+    bool SamplerStates(uint64_t offset, int depth, uint32_t& states, std::vector<uint32_t>* types);
+    bool State(const uint32_t record[4], size_t at, int depth, bool inSampler, uint32_t& type);
     bool ObjectId(uint32_t id, uint32_t type, size_t at);
     bool Annotations(uint32_t count);
     bool Parameter();
@@ -108,9 +111,9 @@ private:
     std::vector<uint32_t> objectTypes;
     // Per parameter: its elements and the sampler states of each element.
     std::vector<uint32_t> parameterElements;
-    std::vector<std::vector<uint32_t>> parameterSamplerStates;
-    // Per technique, the state count of each pass.
-    std::vector<std::vector<uint32_t>> passStates;
+    std::vector<StateTypes> parameterSamplerStates;
+    // Per technique, the states of each pass.
+    std::vector<StateTypes> passStates;
 };
 
 // The platform reads a string at every name offset, 0 included (block U's
@@ -226,13 +229,14 @@ bool CEffectReader::ObjectId(uint32_t id, uint32_t type, size_t at)
 {
     if (id >= objectCount)
         return Fail("an object id outside the object count", at);
-    if (id != 0)
-        objectTypes[id] = type;
+    // The platform gives the object to the last value that names it.
+    objectTypes[id] = type;
     return true;
 }
 
 // The states of one sampler value: a count, then state records inside block U.
-bool CEffectReader::SamplerStates(uint64_t offset, int depth, uint32_t& states)
+bool CEffectReader::SamplerStates(uint64_t offset, int depth, uint32_t& states,
+                                  std::vector<uint32_t>* types)
 {
     if (depth > kMaxNesting)
         return Fail("sampler states nested too deeply", UByte(offset));
@@ -251,15 +255,18 @@ bool CEffectReader::SamplerStates(uint64_t offset, int depth, uint32_t& states)
             if (!u.WordAt(at + 4 * w, record[w], "a state record beyond block U"))
                 return false;
         }
-        if (!State(record, UByte(at), depth, true))
+        uint32_t type = 0;
+        if (!State(record, UByte(at), depth, true, type))
             return false;
+        if (types)
+            types->push_back(type);
     }
     return true;
 }
 
 // The value at `at` of block U for nodes[node], stepping `at` past it.
 bool CEffectReader::WalkValue(const std::vector<TypeNode>& nodes, size_t node, uint64_t& at,
-                              std::vector<uint32_t>* elementStates)
+                              StateTypes* elementStates)
 {
     const TypeNode& type = nodes[node];
     const EffectTypeInfo& info = type.info;
@@ -276,11 +283,15 @@ bool CEffectReader::WalkValue(const std::vector<TypeNode>& nodes, size_t node, u
         for (uint32_t e = 0; e < count; ++e)
         {
             uint32_t states = 0;
-            if (!SamplerStates(at, type.depth + 1, states))
+            std::vector<uint32_t>* types = nullptr;
+            if (elementStates)
+            {
+                elementStates->emplace_back();
+                types = &elementStates->back();
+            }
+            if (!SamplerStates(at, type.depth + 1, states, types))
                 return false;
             at += 4 + uint64_t(states) * kStateRecordSize;
-            if (elementStates)
-                elementStates->push_back(states);
         }
         return true;
     }
@@ -317,7 +328,7 @@ bool CEffectReader::WalkValue(const std::vector<TypeNode>& nodes, size_t node, u
 }
 
 bool CEffectReader::Value(uint32_t typeOffset, uint32_t valueOffset, int depth, size_t from,
-                          EffectTypeInfo& info, std::vector<uint32_t>* elementStates)
+                          EffectTypeInfo& info, StateTypes* elementStates)
 {
     std::vector<TypeNode> nodes;
     if (!ValueType(typeOffset, depth, from, nodes))
@@ -329,7 +340,8 @@ bool CEffectReader::Value(uint32_t typeOffset, uint32_t valueOffset, int depth, 
 
 // A state record {operation, index, type, value} at byte at of the file: in
 // block S for a pass, in block U for a sampler_state.
-bool CEffectReader::State(const uint32_t record[4], size_t at, int depth, bool inSampler)
+bool CEffectReader::State(const uint32_t record[4], size_t at, int depth, bool inSampler,
+                          uint32_t& type)
 {
     EffectStateInfo info;
     info.operation = record[0];
@@ -341,6 +353,7 @@ bool CEffectReader::State(const uint32_t record[4], size_t at, int depth, bool i
     if (!ValueType(record[2], depth, at + 8, nodes))
         return false;
     info.type = nodes[0].info;
+    type = info.type.type;
     // A state holds one value; the platform reads an array type there as a
     // single value and goes astray.
     if (info.type.elements != 0 || info.type.typeClass == kClassStruct)
@@ -380,15 +393,15 @@ bool CEffectReader::Parameter()
         !s.Next(annotations, "a parameter beyond the end of the file"))
         return false;
     EffectTypeInfo info;
-    std::vector<uint32_t> elementStates;
+    StateTypes elementStates;
     if (!Value(typeOffset, valueOffset, 0, at, info, &elementStates) || !Annotations(annotations))
         return false;
     // The platform looks parameters up by comparing their names.
     if (!*info.name)
         return Fail("a parameter without a name", at);
     uint32_t mostStates = 0;
-    for (uint32_t states : elementStates)
-        mostStates = states > mostStates ? states : mostStates;
+    for (const std::vector<uint32_t>& states : elementStates)
+        mostStates = states.size() > mostStates ? static_cast<uint32_t>(states.size()) : mostStates;
     parameterElements.push_back(info.elements);
     parameterSamplerStates.push_back(std::move(elementStates));
     if (visitor)
@@ -430,7 +443,7 @@ bool CEffectReader::Technique(uint32_t technique)
         if (!Annotations(passAnnotations) ||
             !s.CountFits(states, kStateRecordSize, "a state count larger than the file holds"))
             return false;
-        passStates[technique].push_back(states);
+        passStates[technique].emplace_back();
         if (visitor)
             visitor->OnPass(text, passAnnotations, states);
         for (uint32_t n = 0; n < states; ++n)
@@ -442,8 +455,10 @@ bool CEffectReader::Technique(uint32_t technique)
                 if (!s.Next(record[w], "a state record beyond the end of the file"))
                     return false;
             }
-            if (!State(record, stateAt, 0, false))
+            uint32_t type = 0;
+            if (!State(record, stateAt, 0, false, type))
                 return false;
+            passStates[technique].back().push_back(type);
         }
     }
     return true;
@@ -463,6 +478,10 @@ bool CEffectReader::ObjectEntry()
         return false;
     const uint8_t* data = s.Data(dataAt);
     const uint32_t type = objectTypes[id];
+    // The platform hands the data to the value that names the id, and has
+    // none to hand it to otherwise.
+    if (type == 0)
+        return Fail("an object entry for an id that no value names", at);
     if (type == kTypeString && (size == 0 || data[size - 1] != '\0'))
         return Fail("a string object that does not end in a NUL", at);
     if ((type == kTypeVertexShader || type == kTypePixelShader) && size != 0 &&
@@ -484,6 +503,8 @@ bool CEffectReader::Resource()
         !s.Next(resource.usage, "a resource beyond the end of the file") ||
         !s.Next(resource.size, "a resource beyond the end of the file"))
         return false;
+    // The type of the state the resource is for.
+    uint32_t stateType = 0;
     if (resource.technique == kNone)
     {
         if (resource.index >= parameterSamplerStates.size())
@@ -494,16 +515,19 @@ bool CEffectReader::Resource()
         const uint32_t elements = parameterElements[resource.index];
         if (elements ? resource.element >= elements : resource.element != kNone)
             return Fail("a sampler resource naming no array element", at);
-        const std::vector<uint32_t>& states = parameterSamplerStates[resource.index];
+        const StateTypes& states = parameterSamplerStates[resource.index];
         const uint32_t element = elements ? resource.element : 0;
-        if (element >= states.size() || resource.state >= states[element])
+        if (element >= states.size() || resource.state >= states[element].size())
             return Fail("a sampler resource naming no sampler state", at);
+        stateType = states[element][resource.state];
     }
-    else if (resource.technique >= passStates.size() ||
-             resource.index >= passStates[resource.technique].size() ||
-             resource.state >= passStates[resource.technique][resource.index])
+    else
     {
-        return Fail("a pass resource naming no pass state", at);
+        if (resource.technique >= passStates.size() ||
+            resource.index >= passStates[resource.technique].size() ||
+            resource.state >= passStates[resource.technique][resource.index].size())
+            return Fail("a pass resource naming no pass state", at);
+        stateType = passStates[resource.technique][resource.index][resource.state];
     }
     const size_t dataAt = s.Position();
     if (!s.Skip(resource.size, "resource data running past the end of the file"))
@@ -516,6 +540,10 @@ bool CEffectReader::Resource()
     }
     else if (resource.usage == kUsageShader)
     {
+        // The platform makes a shader of the data for a shader state, and
+        // reads it as an expression of its own for any other.
+        if (stateType != kTypeVertexShader && stateType != kTypePixelShader)
+            return Fail("shader code for a state that holds no shader", at);
         if (!CheckShaderCodeRange(s.Range(dataAt, resource.size)))
             return false;
     }

@@ -322,6 +322,39 @@ std::vector<uint8_t> NestedArraysOfEmptyStructures()
     return w.Bytes();
 }
 
+// A texture parameter naming object 1, and an object entry for object 2,
+// which no value names. Block U is 36 bytes; block S starts at byte 44: its
+// counts, the parameter at 60, the entry and resource counts, the entry at 84.
+std::vector<uint8_t> ObjectEntryForAnUnnamedId()
+{
+    CEffectFileWriter w;
+    const uint32_t name = w.String("t");
+    const uint32_t type = w.Type(EffectType::Object(kTypeTexture, name));
+    const uint32_t value = w.Words({w.NewObject()});
+    const uint32_t unnamed = w.NewObject();
+    w.Parameter(type, value);
+    w.ObjectEntry(unnamed, {});
+    return w.Bytes();
+}
+
+// Shader code as the resource of a ZEnable state. Block U is 52 bytes; block
+// S starts at byte 60: its counts, the technique at 76, its pass at 88 with
+// the state at 100, the entry and resource counts, the resource at 124.
+std::vector<uint8_t> ShaderCodeForANumericState()
+{
+    CEffectFileWriter w;
+    const uint32_t techniqueName = w.String("T");
+    const uint32_t passName = w.String("P");
+    const uint32_t intType = w.Type(IntScalar());
+    const uint32_t one = w.Words({1});
+    EffectPass pass;
+    pass.name = passName;
+    pass.states = {{kStateZEnable, 0, intType, one}};
+    w.Technique(techniqueName, {pass});
+    w.Resource({0, 0, kNone, 0, 0, WordBytes({0xFFFE0200, 0x0000FFFF})});
+    return w.Bytes();
+}
+
 struct Refused
 {
     const char* name;
@@ -347,6 +380,10 @@ const Refused kRefused[] = {
      "a sampler resource naming no sampler state (at byte 296)"},
     {"sampler resource naming an element past the array", [] { return SamplerArray(2, 0); },
      "a sampler resource naming no array element (at byte 296)"},
+    {"object entry for an id no value names", ObjectEntryForAnUnnamedId,
+     "an object entry for an id that no value names (at byte 84)"},
+    {"shader code for a numeric state", ShaderCodeForANumericState,
+     "shader code for a state that holds no shader (at byte 124)"},
 };
 
 class RefusedEffect : public testing::TestWithParam<Refused>
