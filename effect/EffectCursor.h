@@ -124,11 +124,11 @@ public:
         return true;
     }
     // Room for count records of recordSize bytes in what is left; the fault
-    // names the word that gave the count.
-    bool CountFits(uint64_t count, size_t recordSize, const char* what) const
+    // names byte countAt of the range, the word that gave the count.
+    bool CountFits(uint64_t count, size_t recordSize, const char* what, size_t countAt) const
     {
         if (count > Left() / recordSize)
-            return Fail(what, position >= 4 ? position - 4 : 0);
+            return Fail(what, countAt);
         return true;
     }
 

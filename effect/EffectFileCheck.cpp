@@ -94,7 +94,7 @@ private:
     bool SamplerStates(uint64_t offset, int depth, uint32_t& states, std::vector<uint32_t>* types);
     bool State(const uint32_t record[4], size_t at, int depth, bool inSampler, uint32_t& type);
     bool ObjectId(uint32_t id, uint32_t type, size_t at);
-    bool Annotations(uint32_t count);
+    bool Annotations(uint32_t count, size_t countAt);
     bool Parameter();
     bool Technique(uint32_t technique);
     bool ObjectEntry();
@@ -366,9 +366,10 @@ bool CEffectReader::State(const uint32_t record[4], size_t at, int depth, bool i
     return true;
 }
 
-bool CEffectReader::Annotations(uint32_t count)
+// count annotations, from the word at byte countAt of block S.
+bool CEffectReader::Annotations(uint32_t count, size_t countAt)
 {
-    if (!s.CountFits(count, 8, "an annotation count larger than the file holds"))
+    if (!s.CountFits(count, 8, "an annotation count larger than the file holds", countAt))
         return false;
     for (uint32_t a = 0; a < count; ++a)
     {
@@ -385,7 +386,8 @@ bool CEffectReader::Annotations(uint32_t count)
 
 bool CEffectReader::Parameter()
 {
-    const size_t at = s.InputOffset(s.Position());
+    const size_t start = s.Position();
+    const size_t at = s.InputOffset(start);
     uint32_t typeOffset = 0, valueOffset = 0, flags = 0, annotations = 0;
     if (!s.Next(typeOffset, "a parameter beyond the end of the file") ||
         !s.Next(valueOffset, "a parameter beyond the end of the file") ||
@@ -394,7 +396,8 @@ bool CEffectReader::Parameter()
         return false;
     EffectTypeInfo info;
     StateTypes elementStates;
-    if (!Value(typeOffset, valueOffset, 0, at, info, &elementStates) || !Annotations(annotations))
+    if (!Value(typeOffset, valueOffset, 0, at, info, &elementStates) ||
+        !Annotations(annotations, start + 12))
         return false;
     // The platform looks parameters up by comparing their names.
     if (!*info.name)
@@ -411,7 +414,8 @@ bool CEffectReader::Parameter()
 
 bool CEffectReader::Technique(uint32_t technique)
 {
-    const size_t at = s.InputOffset(s.Position());
+    const size_t start = s.Position();
+    const size_t at = s.InputOffset(start);
     uint32_t nameOffset = 0, annotations = 0, passes = 0;
     const char* name = "";
     if (!s.Next(nameOffset, "a technique beyond the end of the file") ||
@@ -422,14 +426,15 @@ bool CEffectReader::Technique(uint32_t technique)
         return false;
     if (!*name)
         return Fail("a technique without a name", at);
-    if (!Annotations(annotations) ||
-        !s.CountFits(passes, 12, "a pass count larger than the file holds"))
+    if (!Annotations(annotations, start + 4) ||
+        !s.CountFits(passes, 12, "a pass count larger than the file holds", start + 8))
         return false;
     if (visitor)
         visitor->OnTechnique(name, annotations, passes);
     for (uint32_t p = 0; p < passes; ++p)
     {
-        const size_t passAt = s.InputOffset(s.Position());
+        const size_t passStart = s.Position();
+        const size_t passAt = s.InputOffset(passStart);
         uint32_t passName = 0, passAnnotations = 0, states = 0;
         const char* text = "";
         if (!s.Next(passName, "a pass beyond the end of the file") ||
@@ -440,8 +445,9 @@ bool CEffectReader::Technique(uint32_t technique)
             return false;
         if (!*text)
             return Fail("a pass without a name", passAt);
-        if (!Annotations(passAnnotations) ||
-            !s.CountFits(states, kStateRecordSize, "a state count larger than the file holds"))
+        if (!Annotations(passAnnotations, passStart + 4) ||
+            !s.CountFits(states, kStateRecordSize, "a state count larger than the file holds",
+                         passStart + 8))
             return false;
         passStates[technique].emplace_back();
         if (visitor)
@@ -603,7 +609,8 @@ bool CEffectReader::Check()
     if (objects > s.Left() / 8)
         return Fail("an object entry count larger than the file holds",
                     s.InputOffset(s.Position() - 8));
-    if (!s.CountFits(resources, 24, "a resource count larger than the file holds"))
+    if (!s.CountFits(resources, 24, "a resource count larger than the file holds",
+                     s.Position() - 4))
         return false;
     for (uint32_t o = 0; o < objects; ++o)
     {

@@ -404,6 +404,51 @@ std::string RefusedName(const testing::TestParamInfo<Refused>& info)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RefusedEffect, testing::ValuesIn(kRefused), RefusedName);
 
+// Counts of the annotated effect that claim more than the file holds. Its
+// block U is 172 bytes, so block S starts at byte 180: the counts, the
+// parameter at 196 (two annotations), the technique at 228 (annotation
+// count at 232, pass count at 236, one annotation), its pass at 248
+// (annotation count at 252, state count at 256).
+struct CountLie
+{
+    const char* name;
+    size_t byte;
+    const char* fault;
+};
+
+void PrintTo(const CountLie& lie, std::ostream* out)
+{
+    *out << lie.name;
+}
+
+const CountLie kCountLies[] = {
+    {"technique annotation count", 232,
+     "an annotation count larger than the file holds (at byte 232)"},
+    {"pass count", 236, "a pass count larger than the file holds (at byte 236)"},
+    {"pass annotation count", 252, "an annotation count larger than the file holds (at byte 252)"},
+    {"pass state count", 256, "a state count larger than the file holds (at byte 256)"},
+};
+
+class AnnotatedEffectCountLie : public testing::TestWithParam<CountLie>
+{
+};
+
+TEST_P(AnnotatedEffectCountLie, IsRefusedAtTheCountsByte)
+{
+    std::vector<uint8_t> bytes = Annotations();
+    const uint32_t huge = 0x10000000;
+    std::memcpy(&bytes[GetParam().byte], &huge, 4);
+    EXPECT_EQ(Fault(bytes), GetParam().fault);
+}
+
+std::string CountLieName(const testing::TestParamInfo<CountLie>& info)
+{
+    return CaseNameFromWords(info.param.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, AnnotatedEffectCountLie, testing::ValuesIn(kCountLies),
+                         CountLieName);
+
 TEST(ConstantTableFixture, StructureWithDefaultValueIsAccepted)
 {
     EXPECT_EQ(ShaderFault(ShaderWithStructConstant()), "");
@@ -465,5 +510,33 @@ TEST(ConstantTableFixture, InsideAnEffectTheFaultNamesTheFileByte)
     std::memcpy(&bytes[codeAt + 56], &lie, 4);
     EXPECT_EQ(Fault(bytes), "a shader constant default value running past its table (at byte " +
                                 std::to_string(codeAt + 56) + ")");
+}
+} // namespace
+
+namespace
+{
+// A constant table of 1000 constants that all name one string of 20000
+// bytes: each name is a scan of the whole string, 1000 times over. The
+// table starts at code byte 12: header, records from 28, one type at 20028,
+// the string at 20044 (code byte 20056).
+TEST(ConstantTableFixture, NamesSharingALongStringAreRefusedAtTheString)
+{
+    const uint32_t constants = 1000, stringBytes = 20000;
+    const uint32_t typeAt = 28 + 20 * constants, stringAt = typeAt + 16;
+    std::vector<uint32_t> table = {28, 0, 0xFFFE0200, constants, 28, 0, 0};
+    for (uint32_t c = 0; c < constants; ++c)
+        table.insert(table.end(), {stringAt, 2, 0, typeAt, 0});
+    table.insert(table.end(), {1 | (3u << 16), 1 | (4u << 16), 1, 0});
+    std::vector<uint32_t> text(stringBytes / 4, 0x61616161);
+    text.back() = 0x00616161;
+    table.insert(table.end(), text.begin(), text.end());
+    std::vector<uint32_t> code = {
+        0xFFFE0200, 0xFFFE | (static_cast<uint32_t>(table.size() + 1) << 16), 0x42415443};
+    code.insert(code.end(), table.begin(), table.end());
+    code.insert(code.end(), kMovPositionFromC0.begin(), kMovPositionFromC0.end());
+    code.push_back(0x0000FFFF);
+    EXPECT_EQ(
+        ShaderFault(code),
+        "a file whose check would take more than a bounded walk of its bytes (at byte 20056)");
 }
 } // namespace
