@@ -73,6 +73,11 @@ constexpr uint32_t MinorVersion(uint32_t versionToken)
     return versionToken & 0xFF;
 }
 
+// The most float constant registers of any model here (vs_2_0 and vs_3_0),
+// and the sampler stages of a pixel shader (s0 to s15 from ps_2_0 on).
+constexpr uint32_t kMostFloatConstantRegisters = 256;
+constexpr uint32_t kSamplerStages = 16;
+
 // Float constant registers (c#) of the shader model of versionToken:
 // vs_1_1 96, vs_2_0 and vs_3_0 256; ps_1_x 8, ps_2_0 32, ps_3_0 224.
 constexpr uint32_t FloatConstantRegisters(uint32_t versionToken)
@@ -80,7 +85,7 @@ constexpr uint32_t FloatConstantRegisters(uint32_t versionToken)
     const uint32_t major = MajorVersion(versionToken);
     if (IsPixelShader(versionToken))
         return major >= 3 ? 224 : major == 2 ? 32 : 8;
-    return major >= 2 ? 256 : 96;
+    return major >= 2 ? kMostFloatConstantRegisters : 96;
 }
 
 // Registers of a type that the shader model of versionToken has; 0: none.
@@ -124,7 +129,7 @@ constexpr uint32_t RegisterCount(uint32_t type, uint32_t versionToken)
         return pixel && major >= 2 ? 1 : 0;
     case kRegisterSampler:
         if (pixel)
-            return major >= 2 ? 16 : 0;
+            return major >= 2 ? kSamplerStages : 0;
         return major >= 3 ? 4 : 0;
     case kRegisterLoop: // aL
         return !pixel ? (major >= 2 ? 1 : 0) : (major >= 3 ? 1 : 0);
