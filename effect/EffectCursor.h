@@ -16,6 +16,22 @@
 
 #include "effect/EffectLimits.h"
 
+// Counts and sizes multiplied or added in 64 bits, saturating far above any
+// budget, so that no product of a file's counts can wrap.
+constexpr uint64_t kSaturatedCount = uint64_t(1) << 48;
+
+inline uint64_t SaturatedProduct(uint64_t a, uint64_t b)
+{
+    if (a == 0 || b == 0)
+        return 0;
+    return a > kSaturatedCount / b ? kSaturatedCount : a * b;
+}
+
+inline uint64_t SaturatedSum(uint64_t a, uint64_t b)
+{
+    return a + b > kSaturatedCount ? kSaturatedCount : a + b;
+}
+
 // What the cursors of one check share.
 struct EffectCheckState
 {

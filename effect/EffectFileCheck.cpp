@@ -16,20 +16,6 @@ constexpr size_t kHeaderSize = 8;
 constexpr uint32_t kStateOperations = 179;
 constexpr size_t kStateRecordSize = 16;
 constexpr size_t kTypeSize = 20;
-// Products of counts saturate here, far above any budget.
-constexpr uint64_t kSaturated = uint64_t(1) << 48;
-
-uint64_t Multiply(uint64_t a, uint64_t b)
-{
-    if (a == 0 || b == 0)
-        return 0;
-    return a > kSaturated / b ? kSaturated : a * b;
-}
-
-uint64_t Add(uint64_t a, uint64_t b)
-{
-    return a + b > kSaturated ? kSaturated : a + b;
-}
 
 bool IsNumericClass(uint32_t typeClass)
 {
@@ -198,8 +184,8 @@ bool CEffectReader::ParseType(uint32_t offset, int depth, size_t from, std::vect
             // A member's own members follow it inline.
             memberOffset += parsed.length;
             node.numbersOnly = node.numbersOnly && parsed.numbersOnly;
-            elementBytes = Add(elementBytes, parsed.valueBytes);
-            elementEntries = Add(elementEntries, parsed.entries);
+            elementBytes = SaturatedSum(elementBytes, parsed.valueBytes);
+            elementEntries = SaturatedSum(elementEntries, parsed.entries);
             node.length += parsed.length;
         }
     }
@@ -208,10 +194,11 @@ bool CEffectReader::ParseType(uint32_t offset, int depth, size_t from, std::vect
         return Fail("a parameter class the format does not know", UByte(offset));
     }
     node.nodes = nodes.size() - index;
-    node.valueBytes = Multiply(elementBytes, count);
+    node.valueBytes = SaturatedProduct(elementBytes, count);
     // An array is an entry with one per element, each with its members.
-    node.entries =
-        info.elements ? Add(1, Multiply(count, Add(1, elementEntries))) : Add(1, elementEntries);
+    node.entries = info.elements
+                       ? SaturatedSum(1, SaturatedProduct(count, SaturatedSum(1, elementEntries)))
+                       : SaturatedSum(1, elementEntries);
     nodes[index] = node;
     return true;
 }

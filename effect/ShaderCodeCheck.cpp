@@ -24,21 +24,6 @@ constexpr uint32_t kConstantClassStruct = 5;
 // Registers of the sets other than float4 that a constant may name.
 constexpr uint32_t kOtherSetRegisters = 16;
 
-// Products of counts saturate here, far above any budget.
-constexpr uint64_t kSaturated = uint64_t(1) << 48;
-
-uint64_t Multiply(uint64_t a, uint64_t b)
-{
-    if (a == 0 || b == 0)
-        return 0;
-    return a > kSaturated / b ? kSaturated : a * b;
-}
-
-uint64_t Add(uint64_t a, uint64_t b)
-{
-    return a + b > kSaturated ? kSaturated : a + b;
-}
-
 uint16_t Low(uint32_t word)
 {
     return static_cast<uint16_t>(word & 0xFFFF);
@@ -143,8 +128,8 @@ private:
             uint64_t elementBytes = 0, elementEntries = 0;
             if (!Type(offset, from, true, depth + 1, elementBytes, elementEntries))
                 return false;
-            bytes = Multiply(elements, elementBytes);
-            entries = Add(elements, Multiply(elements, elementEntries));
+            bytes = SaturatedProduct(elements, elementBytes);
+            entries = SaturatedSum(elements, SaturatedProduct(elements, elementEntries));
             return true;
         }
         if (Low(classAndType) == kConstantClassStruct && members)
@@ -162,12 +147,12 @@ private:
                     !table.EndsInNul(name, kPlaceOutside, member) ||
                     !Type(type, member + 4, false, depth + 1, memberBytes, memberEntries))
                     return false;
-                bytes = Add(bytes, memberBytes);
-                entries = Add(entries, memberEntries);
+                bytes = SaturatedSum(bytes, memberBytes);
+                entries = SaturatedSum(entries, memberEntries);
             }
             return true;
         }
-        bytes = Multiply(Multiply(4, elements), Multiply(rows, columns));
+        bytes = SaturatedProduct(SaturatedProduct(4, elements), SaturatedProduct(rows, columns));
         entries = 0;
         return true;
     }
