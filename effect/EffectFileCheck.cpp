@@ -1,38 +1,21 @@
 #include "effect/EffectFileCheck.h"
 
-#include <cstdio>
-#include <cstring>
+#include "effect/EffectCursor.h"
+#include "effect/EffectLimits.h"
+#include "effect/ShaderCodeCheck.h"
+
 #include <vector>
 
 using namespace EffectFormat;
+using namespace EffectLimits;
 
 namespace
 {
 constexpr size_t kHeaderSize = 8;
 // Entries of the state table; an operation at or above it names no state.
 constexpr uint32_t kStateOperations = 179;
-// Structures inside structures; real effects nest a few levels at most.
-constexpr int kMaxNesting = 8;
 constexpr size_t kStateRecordSize = 16;
-
-constexpr uint32_t kVersionVertex = kVertexShaderVersionTag >> 16;
-constexpr uint32_t kVersionPixel = kPixelShaderVersionTag >> 16;
-constexpr uint32_t kConstantTableHeaderSize = 28;
-constexpr uint32_t kConstantInfoSize = 20;
-constexpr uint32_t kConstantTypeSize = 16;
-
-void SetFault(char* fault, size_t faultSize, const char* text, size_t at)
-{
-    if (fault && faultSize > 0)
-        std::snprintf(fault, faultSize, "%s (at byte %lu)", text, static_cast<unsigned long>(at));
-}
-
-uint32_t ReadWord(const uint8_t* at)
-{
-    uint32_t value = 0;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
-}
+constexpr size_t kTypeSize = 20;
 
 bool IsNumericClass(uint32_t typeClass)
 {
@@ -44,294 +27,345 @@ bool IsSamplerType(uint32_t type)
     return type >= kTypeSampler && type <= kTypeSamplerCube;
 }
 
+// One type description of block U, read once for each value that names it;
+// a structure's members follow it in pre-order.
+struct TypeNode
+{
+    EffectTypeInfo info;
+    int depth = 0;
+    // This node and its members' nodes.
+    size_t nodes = 1;
+    // A value of numbers only has a size fixed by its type and is checked in
+    // one step; one holding objects or samplers is walked.
+    bool numbersOnly = true;
+    uint64_t valueBytes = 0;
+    // Entries the platform's reader makes for it.
+    uint64_t entries = 1;
+    // Bytes of the description, its members' included.
+    uint64_t length = kTypeSize;
+};
+
+// Per sampler element, or per pass, the type of each of its states' values.
+using StateTypes = std::vector<std::vector<uint32_t>>;
+
 class CEffectReader
 {
 public:
-    CEffectReader(const uint8_t* bytes, size_t size, char* fault, size_t faultSize,
+    CEffectReader(const uint8_t* bytes, size_t size, EffectCheckState& state,
                   IEffectFileVisitor* visitor)
-        : file(bytes), fileSize(size), fault(fault), faultSize(faultSize), visitor(visitor)
+        : state(state), file(bytes, size, 0, state), u(file), s(file), visitor(visitor)
     {
     }
 
     bool Check();
 
 private:
-    bool Fail(const char* text, size_t at)
-    {
-        SetFault(fault, faultSize, text, at);
-        return false;
-    }
+    bool Fail(const char* text, size_t at) { return state.Fail(text, at); }
+    static size_t UByte(uint64_t offset) { return static_cast<size_t>(kHeaderSize + offset); }
 
-    // Block S is read in order through the cursor.
-    bool Next(uint32_t& value, const char* what)
+    // A word of block U, at an offset that the word at byte `from` gave.
+    bool UWord(uint64_t offset, uint32_t& value, const char* what, size_t from)
     {
-        if (cursor > fileSize || fileSize - cursor < 4)
-            return Fail(what, cursor);
-        value = ReadWord(file + cursor);
-        cursor += 4;
-        return true;
+        if (!u.Holds(offset, 4))
+            return Fail(what, from);
+        return u.WordAt(offset, value, what);
     }
-    // Room for count records of recordSize bytes in what is left of the file.
-    bool CountFits(uint32_t count, size_t recordSize, const char* what)
-    {
-        if (count > (fileSize - cursor) / recordSize)
-            return Fail(what, cursor - 4);
-        return true;
-    }
-    bool Skip(uint32_t length, const char* what)
-    {
-        const size_t padded = (static_cast<size_t>(length) + 3) & ~static_cast<size_t>(3);
-        if (padded > fileSize - cursor)
-            return Fail(what, cursor);
-        cursor += padded;
-        return true;
-    }
-
-    // Block U is read at random offsets, counted from its start.
-    bool InU(uint32_t offset, size_t length) const
-    {
-        return offset <= uSize && length <= uSize - offset;
-    }
-    bool UWord(uint32_t offset, uint32_t& value, const char* what)
-    {
-        if (!InU(offset, 4))
-            return Fail(what, cursor);
-        value = ReadWord(file + kHeaderSize + offset);
-        return true;
-    }
-    bool String(uint32_t offset, const char*& text);
-    bool Type(uint32_t offset, int depth, EffectTypeInfo& info, uint32_t& length);
-    bool Value(uint32_t typeOffset, uint32_t valueOffset, int depth, uint32_t& length,
-               uint32_t& samplerStates);
-    bool SamplerStates(uint32_t offset, uint32_t& length, uint32_t& states);
-    bool State(size_t at, bool inSampler);
+    bool String(uint32_t offset, const char*& text, size_t from);
+    bool ParseType(uint32_t offset, int depth, size_t from, std::vector<TypeNode>& nodes);
+    bool ValueType(uint32_t typeOffset, int depth, size_t from, std::vector<TypeNode>& nodes);
+    bool WalkValue(const std::vector<TypeNode>& nodes, size_t node, uint64_t& at,
+                   StateTypes* elementStates);
+    bool Value(uint32_t typeOffset, uint32_t valueOffset, int depth, size_t from,
+               EffectTypeInfo& info, StateTypes* elementStates);
+    bool SamplerStates(uint64_t offset, int depth, uint32_t& states, std::vector<uint32_t>* types);
+    bool State(const uint32_t record[4], size_t at, int depth, bool inSampler, uint32_t& type);
     bool ObjectId(uint32_t id, uint32_t type, size_t at);
-    bool Annotations(uint32_t count);
+    bool Annotations(uint32_t count, size_t countAt);
     bool Parameter();
     bool Technique(uint32_t technique);
     bool ObjectEntry();
     bool Resource();
 
-    const uint8_t* file;
-    size_t fileSize;
-    char* fault;
-    size_t faultSize;
+    EffectCheckState& state;
+    CEffectCursor file;
+    CEffectCursor u; // block U, read at offsets
+    CEffectCursor s; // block S, read in order
     IEffectFileVisitor* visitor;
 
-    size_t uSize = 0;
-    size_t cursor = 0;
     uint32_t objectCount = 0;
     // Per object id, the type of the value that names it (0: none yet).
     std::vector<uint32_t> objectTypes;
-    // Per parameter: its elements and the most sampler states of any element.
+    // Per parameter: its elements and the sampler states of each element.
     std::vector<uint32_t> parameterElements;
-    std::vector<uint32_t> parameterSamplerStates;
-    // Per technique, the state count of each pass.
-    std::vector<std::vector<uint32_t>> passStates;
+    std::vector<StateTypes> parameterSamplerStates;
+    // Per technique, the states of each pass.
+    std::vector<StateTypes> passStates;
 };
 
 // The platform reads a string at every name offset, 0 included (block U's
 // first word, 0, is the empty name): the length word must be inside block U,
 // and a string of some length must end in its NUL inside it.
-bool CEffectReader::String(uint32_t offset, const char*& text)
+bool CEffectReader::String(uint32_t offset, const char*& text, size_t from)
 {
     uint32_t length = 0;
-    if (!UWord(offset, length, "a string offset outside block U"))
+    if (!UWord(offset, length, "a string offset outside block U", from))
         return false;
     text = "";
     if (length == 0)
         return true;
-    if (!InU(offset + 4, length))
-        return Fail("a string whose length runs past block U", kHeaderSize + offset);
-    const char* first = reinterpret_cast<const char*>(file + kHeaderSize + offset + 4);
+    if (!u.Holds(uint64_t(offset) + 4, length))
+        return Fail("a string whose length runs past block U", UByte(offset));
+    const char* first = reinterpret_cast<const char*>(u.Data(offset + 4));
     if (first[length - 1] != '\0')
-        return Fail("a string that does not end in a NUL", kHeaderSize + offset);
+        return Fail("a string that does not end in a NUL", UByte(offset));
     text = first;
     return true;
 }
 
-bool CEffectReader::Type(uint32_t offset, int depth, EffectTypeInfo& info, uint32_t& length)
+// Appends the type description at offset and, for a structure, its members'.
+bool CEffectReader::ParseType(uint32_t offset, int depth, size_t from, std::vector<TypeNode>& nodes)
 {
     if (depth > kMaxNesting)
-        return Fail("structures nested too deeply", kHeaderSize + offset);
+        return Fail("structures nested too deeply", UByte(offset));
+    const char* outside = "a type description outside block U";
+    const size_t index = nodes.size();
+    nodes.emplace_back();
+    TypeNode node;
+    node.depth = depth;
+    EffectTypeInfo& info = node.info;
     uint32_t nameOffset = 0, semanticOffset = 0;
-    if (!UWord(offset, info.type, "a type description outside block U") ||
-        !UWord(offset + 4, info.typeClass, "a type description outside block U") ||
-        !UWord(offset + 8, nameOffset, "a type description outside block U") ||
-        !UWord(offset + 12, semanticOffset, "a type description outside block U") ||
-        !UWord(offset + 16, info.elements, "a type description outside block U"))
+    if (!UWord(offset, info.type, outside, from) ||
+        !UWord(uint64_t(offset) + 4, info.typeClass, outside, from) ||
+        !UWord(uint64_t(offset) + 8, nameOffset, outside, from) ||
+        !UWord(uint64_t(offset) + 12, semanticOffset, outside, from) ||
+        !UWord(uint64_t(offset) + 16, info.elements, outside, from))
         return false;
-    if (!String(nameOffset, info.name) || !String(semanticOffset, info.semantic))
+    if (!String(nameOffset, info.name, UByte(offset) + 8) ||
+        !String(semanticOffset, info.semantic, UByte(offset) + 12))
         return false;
-    if (info.elements > uSize)
-        return Fail("an array longer than block U could hold", kHeaderSize + offset);
-    length = 20;
+    if (info.elements > u.Size())
+        return Fail("an array longer than block U could hold", UByte(offset));
+    const uint64_t count = info.elements ? info.elements : 1;
+    // Per element: its bytes, and the entries of its members.
+    uint64_t elementBytes = 0, elementEntries = 0;
     if (IsNumericClass(info.typeClass))
     {
-        if (!UWord(offset + 20, info.rows, "a type description outside block U") ||
-            !UWord(offset + 24, info.columns, "a type description outside block U"))
+        if (!UWord(uint64_t(offset) + 20, info.rows, outside, from) ||
+            !UWord(uint64_t(offset) + 24, info.columns, outside, from))
             return false;
         if (info.rows < 1 || info.rows > 4 || info.columns < 1 || info.columns > 4 ||
             info.type > kTypeFloat)
-            return Fail("a numeric type of a bad size or kind", kHeaderSize + offset);
-        length += 8;
+            return Fail("a numeric type of a bad size or kind", UByte(offset));
+        elementBytes = 4ull * info.rows * info.columns;
+        node.length += 8;
     }
     else if (info.typeClass == kClassObject)
     {
         if (info.type < kTypeString || info.type > kTypeVertexFragment)
-            return Fail("an object type the format does not know", kHeaderSize + offset);
+            return Fail("an object type the format does not know", UByte(offset));
+        node.numbersOnly = false;
     }
     else if (info.typeClass == kClassStruct)
     {
-        if (!UWord(offset + 20, info.members, "a type description outside block U"))
+        if (!UWord(uint64_t(offset) + 20, info.members, outside, from))
             return false;
-        if (info.members > uSize / 20)
-            return Fail("a structure with more members than block U could hold",
-                        kHeaderSize + offset);
-        length += 4;
+        node.length += 4;
+        if (info.members > u.Size() / kTypeSize)
+            return Fail("a structure with more members than block U could hold", UByte(offset));
+        uint64_t memberOffset = uint64_t(offset) + 24;
         for (uint32_t m = 0; m < info.members; ++m)
         {
-            EffectTypeInfo member;
-            uint32_t memberLength = 0;
-            if (!InU(offset + length, 20))
-                return Fail("a structure member outside block U", kHeaderSize + offset);
-            if (!Type(offset + length, depth + 1, member, memberLength))
+            if (!u.Holds(memberOffset, kTypeSize))
+                return Fail("a structure member outside block U", UByte(offset));
+            const size_t member = nodes.size();
+            if (!ParseType(static_cast<uint32_t>(memberOffset), depth + 1, UByte(offset), nodes))
                 return false;
-            length += memberLength;
+            const TypeNode& parsed = nodes[member];
+            // A member's own members follow it inline.
+            memberOffset += parsed.length;
+            node.numbersOnly = node.numbersOnly && parsed.numbersOnly;
+            elementBytes = SaturatedSum(elementBytes, parsed.valueBytes);
+            elementEntries = SaturatedSum(elementEntries, parsed.entries);
+            node.length += parsed.length;
         }
     }
     else
     {
-        return Fail("a parameter class the format does not know", kHeaderSize + offset);
+        return Fail("a parameter class the format does not know", UByte(offset));
     }
+    node.nodes = nodes.size() - index;
+    node.valueBytes = SaturatedProduct(elementBytes, count);
+    // An array is an entry with one per element, each with its members.
+    node.entries = info.elements
+                       ? SaturatedSum(1, SaturatedProduct(count, SaturatedSum(1, elementEntries)))
+                       : SaturatedSum(1, elementEntries);
+    nodes[index] = node;
     return true;
+}
+
+// The type of a value, with the entries the platform makes for it counted.
+bool CEffectReader::ValueType(uint32_t typeOffset, int depth, size_t from,
+                              std::vector<TypeNode>& nodes)
+{
+    if (!ParseType(typeOffset, depth, from, nodes))
+        return false;
+    return file.Expand(nodes[0].entries, UByte(typeOffset));
 }
 
 bool CEffectReader::ObjectId(uint32_t id, uint32_t type, size_t at)
 {
     if (id >= objectCount)
         return Fail("an object id outside the object count", at);
-    if (id != 0)
-        objectTypes[id] = type;
+    // The platform gives the object to the last value that names it.
+    objectTypes[id] = type;
     return true;
 }
 
-bool CEffectReader::SamplerStates(uint32_t offset, uint32_t& length, uint32_t& states)
+// The states of one sampler value: a count, then state records inside block U.
+bool CEffectReader::SamplerStates(uint64_t offset, int depth, uint32_t& states,
+                                  std::vector<uint32_t>* types)
 {
-    if (!UWord(offset, states, "a sampler value outside block U"))
+    if (depth > kMaxNesting)
+        return Fail("sampler states nested too deeply", UByte(offset));
+    if (!UWord(offset, states, "a sampler value outside block U", UByte(offset)))
         return false;
-    if (!InU(offset + 4, 0) || states > (uSize - offset - 4) / kStateRecordSize)
-        return Fail("sampler states running past block U", kHeaderSize + offset);
-    for (uint32_t s = 0; s < states; ++s)
+    if (states > (u.Size() - offset - 4) / kStateRecordSize)
+        return Fail("sampler states running past block U", UByte(offset));
+    if (!file.Expand(states, UByte(offset)))
+        return false;
+    for (uint32_t n = 0; n < states; ++n)
     {
-        if (!State(kHeaderSize + offset + 4 + s * kStateRecordSize, true))
+        const uint64_t at = offset + 4 + n * kStateRecordSize;
+        uint32_t record[4] = {};
+        for (int w = 0; w < 4; ++w)
+        {
+            if (!u.WordAt(at + 4 * w, record[w], "a state record beyond block U"))
+                return false;
+        }
+        uint32_t type = 0;
+        if (!State(record, UByte(at), depth, true, type))
             return false;
+        if (types)
+            types->push_back(type);
     }
-    length = 4 + states * static_cast<uint32_t>(kStateRecordSize);
     return true;
 }
 
-bool CEffectReader::Value(uint32_t typeOffset, uint32_t valueOffset, int depth, uint32_t& length,
-                          uint32_t& samplerStates)
+// The value at `at` of block U for nodes[node], stepping `at` past it.
+bool CEffectReader::WalkValue(const std::vector<TypeNode>& nodes, size_t node, uint64_t& at,
+                              StateTypes* elementStates)
 {
-    EffectTypeInfo info;
-    uint32_t typeLength = 0;
-    if (!Type(typeOffset, depth, info, typeLength))
-        return false;
+    const TypeNode& type = nodes[node];
+    const EffectTypeInfo& info = type.info;
     const uint32_t count = info.elements ? info.elements : 1;
-    length = 0;
-    samplerStates = 0;
-    if (IsNumericClass(info.typeClass))
+    if (type.numbersOnly)
     {
-        const uint64_t bytes = 4ull * info.rows * info.columns * count;
-        if (bytes > uSize || !InU(valueOffset, static_cast<size_t>(bytes)))
-            return Fail("a value running past block U", kHeaderSize + valueOffset);
-        length = static_cast<uint32_t>(bytes);
+        if (!u.Holds(at, type.valueBytes))
+            return Fail("a value running past block U", UByte(at));
+        at += type.valueBytes;
         return true;
     }
     if (info.typeClass == kClassObject && IsSamplerType(info.type))
     {
         for (uint32_t e = 0; e < count; ++e)
         {
-            uint32_t elementLength = 0, states = 0;
-            if (!SamplerStates(valueOffset + length, elementLength, states))
+            uint32_t states = 0;
+            std::vector<uint32_t>* types = nullptr;
+            if (elementStates)
+            {
+                elementStates->emplace_back();
+                types = &elementStates->back();
+            }
+            if (!SamplerStates(at, type.depth + 1, states, types))
                 return false;
-            length += elementLength;
-            if (states > samplerStates)
-                samplerStates = states;
+            at += 4 + uint64_t(states) * kStateRecordSize;
         }
         return true;
     }
     if (info.typeClass == kClassObject)
     {
-        if (!InU(valueOffset, 4ull * count))
-            return Fail("object ids running past block U", kHeaderSize + valueOffset);
+        if (!u.Holds(at, 4ull * count))
+            return Fail("object ids running past block U", UByte(at));
         for (uint32_t e = 0; e < count; ++e)
         {
-            const size_t at = kHeaderSize + valueOffset + 4 * e;
-            if (!ObjectId(ReadWord(file + at), info.type, at))
+            uint32_t id = 0;
+            if (!u.WordAt(at, id, "object ids running past block U") ||
+                !ObjectId(id, info.type, UByte(at)))
                 return false;
+            at += 4;
         }
-        length = 4 * count;
         return true;
     }
-    // A structure: each element holds every member's value in turn.
+    // A structure holding objects: each element holds every member's value
+    // in turn. Each element costs a step of its own, so that elements with
+    // no bytes cannot make the walk longer than the budget.
     for (uint32_t e = 0; e < count; ++e)
     {
-        uint32_t memberOffset = typeOffset + 24;
+        if (!file.Spend(1, UByte(at)))
+            return false;
+        size_t member = node + 1;
         for (uint32_t m = 0; m < info.members; ++m)
         {
-            EffectTypeInfo member;
-            uint32_t memberTypeLength = 0, memberLength = 0, ignored = 0;
-            if (!Type(memberOffset, depth + 1, member, memberTypeLength) ||
-                !Value(memberOffset, valueOffset + length, depth + 1, memberLength, ignored))
+            if (!WalkValue(nodes, member, at, nullptr))
                 return false;
-            memberOffset += memberTypeLength;
-            length += memberLength;
-            if (length > uSize)
-                return Fail("a value running past block U", kHeaderSize + valueOffset);
+            member += nodes[member].nodes;
         }
     }
     return true;
 }
 
-// A state record at byte at of the file: in block S for a pass, in block U
-// for a sampler_state.
-bool CEffectReader::State(size_t at, bool inSampler)
+bool CEffectReader::Value(uint32_t typeOffset, uint32_t valueOffset, int depth, size_t from,
+                          EffectTypeInfo& info, StateTypes* elementStates)
 {
-    if (at > fileSize || fileSize - at < kStateRecordSize)
-        return Fail("a state record beyond the end of the file", at);
-    EffectStateInfo state;
-    state.operation = ReadWord(file + at);
-    state.index = ReadWord(file + at + 4);
-    const uint32_t typeOffset = ReadWord(file + at + 8);
-    const uint32_t valueOffset = ReadWord(file + at + 12);
-    state.inSampler = inSampler;
-    if (state.operation >= kStateOperations)
-        return Fail("a state operation beyond the state table", at);
-    uint32_t typeLength = 0, valueLength = 0, samplerStates = 0;
-    if (!Type(typeOffset, 0, state.type, typeLength) ||
-        !Value(typeOffset, valueOffset, 0, valueLength, samplerStates))
+    std::vector<TypeNode> nodes;
+    if (!ValueType(typeOffset, depth, from, nodes))
         return false;
+    info = nodes[0].info;
+    uint64_t at = valueOffset;
+    return WalkValue(nodes, 0, at, elementStates);
+}
+
+// A state record {operation, index, type, value} at byte at of the file: in
+// block S for a pass, in block U for a sampler_state.
+bool CEffectReader::State(const uint32_t record[4], size_t at, int depth, bool inSampler,
+                          uint32_t& type)
+{
+    EffectStateInfo info;
+    info.operation = record[0];
+    info.index = record[1];
+    info.inSampler = inSampler;
+    if (info.operation >= kStateOperations)
+        return Fail("a state operation beyond the state table", at);
+    std::vector<TypeNode> nodes;
+    if (!ValueType(record[2], depth, at + 8, nodes))
+        return false;
+    info.type = nodes[0].info;
+    type = info.type.type;
     // A state holds one value; the platform reads an array type there as a
     // single value and goes astray.
-    if (state.type.elements != 0 || state.type.typeClass == kClassStruct)
+    if (info.type.elements != 0 || info.type.typeClass == kClassStruct)
         return Fail("a state whose type is an array or a structure", at);
+    uint64_t valueAt = record[3];
+    if (!WalkValue(nodes, 0, valueAt, nullptr))
+        return false;
     if (visitor)
-        visitor->OnState(state);
+        visitor->OnState(info);
     return true;
 }
 
-bool CEffectReader::Annotations(uint32_t count)
+// count annotations, from the word at byte countAt of block S.
+bool CEffectReader::Annotations(uint32_t count, size_t countAt)
 {
-    if (!CountFits(count, 8, "an annotation count larger than the file holds"))
+    if (!s.CountFits(count, 8, "an annotation count larger than the file holds", countAt))
         return false;
     for (uint32_t a = 0; a < count; ++a)
     {
-        uint32_t typeOffset = 0, valueOffset = 0, length = 0, states = 0;
-        if (!Next(typeOffset, "an annotation beyond the end of the file") ||
-            !Next(valueOffset, "an annotation beyond the end of the file") ||
-            !Value(typeOffset, valueOffset, 0, length, states))
+        const size_t at = s.InputOffset(s.Position());
+        uint32_t typeOffset = 0, valueOffset = 0;
+        EffectTypeInfo info;
+        if (!s.Next(typeOffset, "an annotation beyond the end of the file") ||
+            !s.Next(valueOffset, "an annotation beyond the end of the file") ||
+            !Value(typeOffset, valueOffset, 0, at, info, nullptr))
             return false;
     }
     return true;
@@ -339,67 +373,85 @@ bool CEffectReader::Annotations(uint32_t count)
 
 bool CEffectReader::Parameter()
 {
+    const size_t start = s.Position();
+    const size_t at = s.InputOffset(start);
     uint32_t typeOffset = 0, valueOffset = 0, flags = 0, annotations = 0;
-    if (!Next(typeOffset, "a parameter beyond the end of the file") ||
-        !Next(valueOffset, "a parameter beyond the end of the file") ||
-        !Next(flags, "a parameter beyond the end of the file") ||
-        !Next(annotations, "a parameter beyond the end of the file"))
+    if (!s.Next(typeOffset, "a parameter beyond the end of the file") ||
+        !s.Next(valueOffset, "a parameter beyond the end of the file") ||
+        !s.Next(flags, "a parameter beyond the end of the file") ||
+        !s.Next(annotations, "a parameter beyond the end of the file"))
         return false;
     EffectTypeInfo info;
-    uint32_t typeLength = 0, valueLength = 0, samplerStates = 0;
-    if (!Type(typeOffset, 0, info, typeLength) ||
-        !Value(typeOffset, valueOffset, 0, valueLength, samplerStates) || !Annotations(annotations))
+    StateTypes elementStates;
+    if (!Value(typeOffset, valueOffset, 0, at, info, &elementStates) ||
+        !Annotations(annotations, start + 12))
         return false;
     // The platform looks parameters up by comparing their names.
     if (!*info.name)
-        return Fail("a parameter without a name", cursor - 16);
+        return Fail("a parameter without a name", at);
+    uint32_t mostStates = 0;
+    for (const std::vector<uint32_t>& states : elementStates)
+        mostStates = states.size() > mostStates ? static_cast<uint32_t>(states.size()) : mostStates;
     parameterElements.push_back(info.elements);
-    parameterSamplerStates.push_back(samplerStates);
+    parameterSamplerStates.push_back(std::move(elementStates));
     if (visitor)
-        visitor->OnParameter(info, flags, annotations, samplerStates);
+        visitor->OnParameter(info, flags, annotations, mostStates);
     return true;
 }
 
 bool CEffectReader::Technique(uint32_t technique)
 {
+    const size_t start = s.Position();
+    const size_t at = s.InputOffset(start);
     uint32_t nameOffset = 0, annotations = 0, passes = 0;
     const char* name = "";
-    if (!Next(nameOffset, "a technique beyond the end of the file") ||
-        !Next(annotations, "a technique beyond the end of the file") ||
-        !Next(passes, "a technique beyond the end of the file"))
+    if (!s.Next(nameOffset, "a technique beyond the end of the file") ||
+        !s.Next(annotations, "a technique beyond the end of the file") ||
+        !s.Next(passes, "a technique beyond the end of the file"))
         return false;
-    if (!String(nameOffset, name))
+    if (!String(nameOffset, name, at))
         return false;
     if (!*name)
-        return Fail("a technique without a name", cursor - 12);
-    if (!Annotations(annotations) ||
-        !CountFits(passes, 12, "a pass count larger than the file holds"))
+        return Fail("a technique without a name", at);
+    if (!Annotations(annotations, start + 4) ||
+        !s.CountFits(passes, 12, "a pass count larger than the file holds", start + 8))
         return false;
     if (visitor)
         visitor->OnTechnique(name, annotations, passes);
     for (uint32_t p = 0; p < passes; ++p)
     {
+        const size_t passStart = s.Position();
+        const size_t passAt = s.InputOffset(passStart);
         uint32_t passName = 0, passAnnotations = 0, states = 0;
         const char* text = "";
-        if (!Next(passName, "a pass beyond the end of the file") ||
-            !Next(passAnnotations, "a pass beyond the end of the file") ||
-            !Next(states, "a pass beyond the end of the file"))
+        if (!s.Next(passName, "a pass beyond the end of the file") ||
+            !s.Next(passAnnotations, "a pass beyond the end of the file") ||
+            !s.Next(states, "a pass beyond the end of the file"))
             return false;
-        if (!String(passName, text))
+        if (!String(passName, text, passAt))
             return false;
         if (!*text)
-            return Fail("a pass without a name", cursor - 12);
-        if (!Annotations(passAnnotations) ||
-            !CountFits(states, kStateRecordSize, "a state count larger than the file holds"))
+            return Fail("a pass without a name", passAt);
+        if (!Annotations(passAnnotations, passStart + 4) ||
+            !s.CountFits(states, kStateRecordSize, "a state count larger than the file holds",
+                         passStart + 8))
             return false;
-        passStates[technique].push_back(states);
+        passStates[technique].emplace_back();
         if (visitor)
             visitor->OnPass(text, passAnnotations, states);
-        for (uint32_t s = 0; s < states; ++s)
+        for (uint32_t n = 0; n < states; ++n)
         {
-            if (!State(cursor, false))
+            const size_t stateAt = s.InputOffset(s.Position());
+            uint32_t record[4] = {};
+            for (int w = 0; w < 4; ++w)
+            {
+                if (!s.Next(record[w], "a state record beyond the end of the file"))
+                    return false;
+            }
+            uint32_t type = 0;
+            if (!State(record, stateAt, 0, false, type))
                 return false;
-            cursor += kStateRecordSize;
+            passStates[technique].back().push_back(type);
         }
     }
     return true;
@@ -407,21 +459,26 @@ bool CEffectReader::Technique(uint32_t technique)
 
 bool CEffectReader::ObjectEntry()
 {
-    const size_t at = cursor;
+    const size_t at = s.InputOffset(s.Position());
     uint32_t id = 0, size = 0;
-    if (!Next(id, "an object entry beyond the end of the file") ||
-        !Next(size, "an object entry beyond the end of the file"))
+    if (!s.Next(id, "an object entry beyond the end of the file") ||
+        !s.Next(size, "an object entry beyond the end of the file"))
         return false;
     if (id >= objectCount)
         return Fail("an object entry outside the object count", at);
-    const uint8_t* data = file + cursor;
-    if (!Skip(size, "object data running past the end of the file"))
+    const size_t dataAt = s.Position();
+    if (!s.Skip(size, "object data running past the end of the file"))
         return false;
+    const uint8_t* data = s.Data(dataAt);
     const uint32_t type = objectTypes[id];
+    // The platform hands the data to the value that names the id, and has
+    // none to hand it to otherwise.
+    if (type == 0)
+        return Fail("an object entry for an id that no value names", at);
     if (type == kTypeString && (size == 0 || data[size - 1] != '\0'))
         return Fail("a string object that does not end in a NUL", at);
     if ((type == kTypeVertexShader || type == kTypePixelShader) && size != 0 &&
-        !CheckShaderCode(data, size, fault, faultSize))
+        !CheckShaderCodeRange(s.Range(dataAt, size)))
         return false;
     if (visitor)
         visitor->OnObjectEntry(id, size);
@@ -430,35 +487,45 @@ bool CEffectReader::ObjectEntry()
 
 bool CEffectReader::Resource()
 {
-    const size_t at = cursor;
+    const size_t at = s.InputOffset(s.Position());
     EffectResourceInfo resource;
-    if (!Next(resource.technique, "a resource beyond the end of the file") ||
-        !Next(resource.index, "a resource beyond the end of the file") ||
-        !Next(resource.element, "a resource beyond the end of the file") ||
-        !Next(resource.state, "a resource beyond the end of the file") ||
-        !Next(resource.usage, "a resource beyond the end of the file") ||
-        !Next(resource.size, "a resource beyond the end of the file"))
+    if (!s.Next(resource.technique, "a resource beyond the end of the file") ||
+        !s.Next(resource.index, "a resource beyond the end of the file") ||
+        !s.Next(resource.element, "a resource beyond the end of the file") ||
+        !s.Next(resource.state, "a resource beyond the end of the file") ||
+        !s.Next(resource.usage, "a resource beyond the end of the file") ||
+        !s.Next(resource.size, "a resource beyond the end of the file"))
         return false;
+    // The type of the state the resource is for.
+    uint32_t stateType = 0;
     if (resource.technique == kNone)
     {
-        if (resource.index >= parameterSamplerStates.size() ||
-            resource.state >= parameterSamplerStates[resource.index])
+        if (resource.index >= parameterSamplerStates.size())
             return Fail("a sampler resource naming no sampler state", at);
         // A sampler array's states are reached through one of its elements,
-        // a single sampler's directly; the platform takes either for given.
+        // a single sampler's directly; the platform takes either for given
+        // and indexes that element's own states.
         const uint32_t elements = parameterElements[resource.index];
         if (elements ? resource.element >= elements : resource.element != kNone)
             return Fail("a sampler resource naming no array element", at);
+        const StateTypes& states = parameterSamplerStates[resource.index];
+        const uint32_t element = elements ? resource.element : 0;
+        if (element >= states.size() || resource.state >= states[element].size())
+            return Fail("a sampler resource naming no sampler state", at);
+        stateType = states[element][resource.state];
     }
-    else if (resource.technique >= passStates.size() ||
-             resource.index >= passStates[resource.technique].size() ||
-             resource.state >= passStates[resource.technique][resource.index])
+    else
     {
-        return Fail("a pass resource naming no pass state", at);
+        if (resource.technique >= passStates.size() ||
+            resource.index >= passStates[resource.technique].size() ||
+            resource.state >= passStates[resource.technique][resource.index].size())
+            return Fail("a pass resource naming no pass state", at);
+        stateType = passStates[resource.technique][resource.index][resource.state];
     }
-    resource.data = file + cursor;
-    if (!Skip(resource.size, "resource data running past the end of the file"))
+    const size_t dataAt = s.Position();
+    if (!s.Skip(resource.size, "resource data running past the end of the file"))
         return false;
+    resource.data = s.Data(dataAt);
     if (resource.usage == kUsageParameterName)
     {
         if (resource.size == 0 || resource.data[resource.size - 1] != '\0')
@@ -466,7 +533,11 @@ bool CEffectReader::Resource()
     }
     else if (resource.usage == kUsageShader)
     {
-        if (!CheckShaderCode(resource.data, resource.size, fault, faultSize))
+        // The platform makes a shader of the data for a shader state, and
+        // reads it as an expression of its own for any other.
+        if (stateType != kTypeVertexShader && stateType != kTypePixelShader)
+            return Fail("shader code for a state that holds no shader", at);
+        if (!CheckShaderCodeRange(s.Range(dataAt, resource.size)))
             return false;
     }
     else if (resource.usage != kUsageArraySelector)
@@ -480,28 +551,34 @@ bool CEffectReader::Resource()
 
 bool CEffectReader::Check()
 {
+    const size_t fileSize = file.Size();
     if (fileSize < kHeaderSize)
         return Fail("shorter than the 8-byte header", 0);
-    if (ReadWord(file) != kTag)
+    uint32_t tag = 0, uSize = 0;
+    if (!file.WordAt(0, tag, "shorter than the 8-byte header") ||
+        !file.WordAt(4, uSize, "shorter than the 8-byte header"))
+        return false;
+    if (tag != kTag)
         return Fail("no compiled effect tag 0xFEFF0901", 0);
-    uSize = ReadWord(file + 4);
     if (uSize % 4 != 0 || uSize > fileSize - kHeaderSize)
         return Fail("block U larger than the file", 4);
+    u = file.Range(kHeaderSize, uSize);
+    s = file.Range(kHeaderSize + uSize, fileSize - kHeaderSize - uSize);
 
-    cursor = kHeaderSize + uSize;
     uint32_t parameters = 0, techniques = 0, ignored = 0;
-    if (!Next(parameters, "no parameter count after block U") ||
-        !Next(techniques, "no technique count after block U") ||
-        !Next(ignored, "no pass count after block U") ||
-        !Next(objectCount, "no object count after block U"))
+    if (!s.Next(parameters, "no parameter count after block U") ||
+        !s.Next(techniques, "no technique count after block U") ||
+        !s.Next(ignored, "no pass count after block U") ||
+        !s.Next(objectCount, "no object count after block U"))
         return false;
     // Every object is named by a word of the file.
     if (objectCount > fileSize / 4 + 1)
-        return Fail("an object count larger than the file could use", cursor - 4);
+        return Fail("an object count larger than the file could use", s.InputOffset(12));
     objectTypes.assign(objectCount, 0);
-    if (!CountFits(parameters, 16, "a parameter count larger than the file holds") ||
-        !CountFits(techniques, 12, "a technique count larger than the file holds"))
-        return false;
+    if (parameters > s.Left() / 16)
+        return Fail("a parameter count larger than the file holds", s.InputOffset(0));
+    if (techniques > s.Left() / 12)
+        return Fail("a technique count larger than the file holds", s.InputOffset(4));
     for (uint32_t p = 0; p < parameters; ++p)
     {
         if (!Parameter())
@@ -514,9 +591,13 @@ bool CEffectReader::Check()
             return false;
     }
     uint32_t objects = 0, resources = 0;
-    if (!Next(objects, "no object entry count") || !Next(resources, "no resource count") ||
-        !CountFits(objects, 8, "an object entry count larger than the file holds") ||
-        !CountFits(resources, 24, "a resource count larger than the file holds"))
+    if (!s.Next(objects, "no object entry count") || !s.Next(resources, "no resource count"))
+        return false;
+    if (objects > s.Left() / 8)
+        return Fail("an object entry count larger than the file holds",
+                    s.InputOffset(s.Position() - 8));
+    if (!s.CountFits(resources, 24, "a resource count larger than the file holds",
+                     s.Position() - 4))
         return false;
     for (uint32_t o = 0; o < objects; ++o)
     {
@@ -529,251 +610,17 @@ bool CEffectReader::Check()
             return false;
     }
     if (visitor)
-        visitor->OnTrailingBytes(fileSize - cursor);
-    return true;
-}
-
-bool CheckConstantTable(const uint8_t* table, size_t size, char* fault, size_t faultSize, size_t at)
-{
-    auto fail = [&](const char* text)
-    {
-        SetFault(fault, faultSize, text, at);
-        return false;
-    };
-    auto inTable = [&](uint32_t offset, size_t length)
-    { return offset <= size && length <= size - offset; };
-    auto isString = [&](uint32_t offset)
-    { return inTable(offset, 1) && std::memchr(table + offset, '\0', size - offset) != nullptr; };
-    if (size < kConstantTableHeaderSize || ReadWord(table) != kConstantTableHeaderSize)
-        return fail("a shader constant table without its header");
-    const uint32_t creator = ReadWord(table + 4);
-    const uint32_t count = ReadWord(table + 12);
-    const uint32_t infoOffset = ReadWord(table + 16);
-    const uint32_t target = ReadWord(table + 24);
-    if ((creator && !isString(creator)) || (target && !isString(target)))
-        return fail("a shader constant table string outside the table");
-    if (count > size / kConstantInfoSize || !inTable(infoOffset, count * kConstantInfoSize))
-        return fail("shader constants outside their table");
-    for (uint32_t c = 0; c < count; ++c)
-    {
-        const uint8_t* info = table + infoOffset + c * kConstantInfoSize;
-        const uint32_t name = ReadWord(info);
-        const uint32_t typeInfo = ReadWord(info + 12);
-        const uint32_t defaultValue = ReadWord(info + 16);
-        if (!isString(name) || !inTable(typeInfo, kConstantTypeSize) ||
-            (defaultValue && !inTable(defaultValue, 4)))
-            return fail("a shader constant naming a place outside its table");
-        // Structure members point back into the table as well.
-        const uint16_t members = static_cast<uint16_t>(ReadWord(table + typeInfo + 8) >> 16);
-        const uint32_t memberInfo = ReadWord(table + typeInfo + 12);
-        if (members && !inTable(memberInfo, members * 8ull))
-            return fail("shader constant members outside their table");
-    }
-    return true;
-}
-
-struct ShaderModel
-{
-    bool pixel;
-    uint32_t major;
-    uint32_t minor;
-};
-
-constexpr uint32_t kOpcodeDcl = 31;
-constexpr uint32_t kOpcodeDefB = 47;
-constexpr uint32_t kOpcodeDefI = 48;
-constexpr uint32_t kOpcodeTexCoord = 64;
-constexpr uint32_t kOpcodeTex = 66;
-constexpr uint32_t kOpcodeDef = 81;
-constexpr uint32_t kOpcodeSinCos = 37;
-constexpr uint32_t kOpcodeLast = 96; // breakp
-constexpr uint32_t kOpcodePhase = 0xFFFD;
-constexpr uint32_t kNoSuchOpcode = 0xFF;
-
-// Parameter tokens of each opcode below kOpcodeLast + 1, as models 1.x give
-// them (their instruction tokens carry no length); kNoSuchOpcode marks a gap.
-const uint8_t kParameterCounts[kOpcodeLast + 1] = {
-    0,    2,    3,    3,    4,    3,    2,    2,    3,    3,    3,    3,    3,    3,    2,
-    2, // nop .. log
-    2,    3,    4,    2,    3,    3,    3,    3,    3,    1,    2,    2,    0,    0,    1,
-    2, // lit .. dcl
-    3,    3,    4,    2,    2,    4,    1,    0,    1,    2,    0,    0,    0,    2,    2,
-    2, // pow .. defb
-    5,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, // defi, gap
-    1,    1,    1,    2,    2,    2,    2,    2,    2,    2,    2,    0xFF, 3,    2,    2,
-    2, // texcoord .. logp
-    4,    5,    2,    2,    2,    2,    2,    1,    4,    3,    4,    2,    2,    5,    3,
-    3,  // cnd .. texldl
-    1}; // breakp
-
-// How many registers of each register type a model has; 0: none of that type.
-uint32_t RegisterLimit(uint32_t type, const ShaderModel& model)
-{
-    switch (type)
-    {
-    case 0: // temporary
-        return 32;
-    case 1: // input
-        return 16;
-    case 2: // float constant
-        if (!model.pixel)
-            return 256;
-        return model.major >= 3 ? 224 : model.major == 2 ? 32 : 8;
-    case 3: // address (vertex) or texture (pixel)
-        return model.pixel ? 16 : 1;
-    case 4: // rasteriser output
-        return 3;
-    case 5: // attribute output
-        return 2;
-    case 6: // texture coordinate output, or output
-        return 12;
-    case 7:  // integer constant
-    case 14: // boolean constant
-    case 10: // sampler
-    case 16: // half-precision temporary
-        return 16;
-    case 8: // colour output
-        return 4;
-    case 9:  // depth output
-    case 15: // loop counter
-    case 19: // predicate
-        return 1;
-    case 11: // float constants 2048 to 8191
-    case 12:
-    case 13:
-    case 18: // label
-        return 2048;
-    case 17: // position and face of a pixel
-        return 2;
-    default:
-        return 0;
-    }
-}
-
-bool CheckRegister(uint32_t token, const ShaderModel& model, char* fault, size_t faultSize,
-                   size_t at)
-{
-    if (!(token & 0x80000000u))
-        return SetFault(fault, faultSize, "a shader parameter without its marker bit", at), false;
-    const uint32_t type = ((token >> 28) & 0x7) | ((token >> 8) & 0x18);
-    const uint32_t number = token & 0x7FF;
-    if (number >= RegisterLimit(type, model))
-        return SetFault(fault, faultSize, "a shader register beyond what its model has", at), false;
-    return true;
-}
-
-// The instructions after the version token: each comment inside the code (a
-// constant table well formed), each instruction of a known opcode with its
-// parameters inside the code and registers its model has, and the end token
-// last of all.
-bool CheckInstructions(const uint8_t* code, size_t size, const ShaderModel& model, char* fault,
-                       size_t faultSize)
-{
-    const size_t end = size - 4;
-    size_t at = 4;
-    while (at < end)
-    {
-        const uint32_t token = ReadWord(code + at);
-        const uint32_t opcode = token & 0xFFFF;
-        if (opcode == kCommentOpcode)
-        {
-            const size_t words = (token >> 16) & 0x7FFF;
-            if (words > (end - at - 4) / 4)
-                return SetFault(fault, faultSize, "a shader comment running past the code", at),
-                       false;
-            if (words >= 1 && ReadWord(code + at + 4) == kConstantTableTag &&
-                !CheckConstantTable(code + at + 8, (words - 1) * 4, fault, faultSize, at))
-                return false;
-            at += 4 + words * 4;
-            continue;
-        }
-        if (token & 0x80000000u)
-            return SetFault(fault, faultSize, "a shader parameter where an instruction belongs",
-                            at),
-                   false;
-        if (opcode == kOpcodePhase)
-        {
-            at += 4;
-            continue;
-        }
-        if (opcode > kOpcodeLast || kParameterCounts[opcode] == kNoSuchOpcode)
-            return SetFault(fault, faultSize, "a shader instruction of an unknown opcode", at),
-                   false;
-        size_t parameters = kParameterCounts[opcode];
-        if (model.major >= 2)
-        {
-            // From model 2 on, the instruction token says how many follow.
-            parameters = (token >> 24) & 0xF;
-        }
-        else if (model.pixel && model.minor >= 4 &&
-                 (opcode == kOpcodeTex || opcode == kOpcodeTexCoord))
-        {
-            parameters = 2;
-        }
-        if (parameters > (end - at - 4) / 4)
-            return SetFault(fault, faultSize, "a shader instruction running past the code", at),
-                   false;
-        // Which parameter tokens name registers: def and its kin carry
-        // values after their register, dcl a usage before it.
-        size_t first = 0, last = parameters;
-        if (opcode == kOpcodeDef || opcode == kOpcodeDefI || opcode == kOpcodeDefB)
-            last = parameters > 0 ? 1 : 0;
-        else if (opcode == kOpcodeDcl)
-            first = 1;
-        for (size_t p = first; p < last; ++p)
-        {
-            if (!CheckRegister(ReadWord(code + at + 4 + 4 * p), model, fault, faultSize,
-                               at + 4 + 4 * p))
-                return false;
-        }
-        // Models 1.x count their parameters; a token left over means the
-        // count above does not fit this instruction.
-        if (model.major < 2 && opcode != kOpcodeSinCos)
-        {
-            const size_t next = at + 4 + 4 * parameters;
-            if (next < end && (ReadWord(code + next) & 0x80000000u) &&
-                (ReadWord(code + next) & 0xFFFF) != kCommentOpcode)
-                return SetFault(fault, faultSize, "a shader instruction with parameters to spare",
-                                next),
-                       false;
-        }
-        at += 4 + 4 * parameters;
-    }
-    if (at != end)
-        return SetFault(fault, faultSize, "shader code whose last instruction covers its end", end),
-               false;
+        visitor->OnTrailingBytes(s.Left());
     return true;
 }
 } // namespace
 
-bool CheckShaderCode(const uint8_t* code, size_t size, char* fault, size_t faultSize)
-{
-    if (size < 8 || size % 4 != 0)
-        return SetFault(fault, faultSize, "shader code of a bad size", 0), false;
-    const uint32_t versionToken = ReadWord(code);
-    const uint32_t version = versionToken >> 16;
-    if (version != kVersionVertex && version != kVersionPixel)
-        return SetFault(fault, faultSize, "shader code without a version token", 0), false;
-    if (ReadWord(code + size - 4) != kEndToken)
-        return SetFault(fault, faultSize, "shader code without its end token", size - 4), false;
-    const ShaderModel model = {version == kVersionPixel, (versionToken >> 8) & 0xFF,
-                               versionToken & 0xFF};
-    if (model.major < 1 || model.major > 3)
-        return SetFault(fault, faultSize, "shader code of a model other than 1 to 3", 0), false;
-    return CheckInstructions(code, size, model, fault, faultSize);
-}
-
 bool CheckEffectFile(const void* data, size_t size, char* fault, size_t faultSize,
                      IEffectFileVisitor* visitor)
 {
-    if (fault && faultSize > 0)
-        fault[0] = '\0';
+    EffectCheckState state(size, fault, faultSize);
     if (!data)
-    {
-        SetFault(fault, faultSize, "no data", 0);
-        return false;
-    }
-    CEffectReader reader(static_cast<const uint8_t*>(data), size, fault, faultSize, visitor);
+        return state.Fail("no data", 0);
+    CEffectReader reader(static_cast<const uint8_t*>(data), size, state, visitor);
     return reader.Check();
 }

@@ -4,10 +4,13 @@
 // file, so a damaged file can crash the process inside it. CheckEffectFile
 // walks the whole file first: the header tag, block U's size, every offset
 // and string it names, type descriptions and values, the counts of block S,
-// object entries, resources and the shader bytecode they carry (version and
-// end tokens, comment tokens and the constant table). It accepts every
-// well-formed file, including the annotations, arrays and structures that
-// other effect compilers write, and reports the first fault otherwise.
+// object entries, resources and the shader bytecode they carry
+// (ShaderCodeCheck.h). It accepts every well-formed file, including the
+// annotations, arrays, structures and sampler arrays that other effect
+// compilers write, and reports the first fault otherwise; also a file whose
+// values nest deeper, or would cost more to walk or expand into more
+// entries, than EffectLimits.h allows, since the platform's reader follows
+// such a file by recursion and for as long as it takes.
 // A visitor, if given, is told what the file holds, in file order.
 // Plain C++ with no platform headers.
 #pragma once
@@ -16,6 +19,7 @@
 #include <cstdint>
 
 #include "effect/EffectFormat.h"
+#include "effect/ShaderCodeCheck.h"
 
 // One type description as the file gives it; name and semantic are "" when
 // the offset is 0. The strings live in the checked bytes.
@@ -54,6 +58,8 @@ class IEffectFileVisitor
 {
 public:
     virtual ~IEffectFileVisitor() = default;
+    // samplerStates: of a sampler, its states; of a sampler array, the most
+    // states of any element.
     virtual void OnParameter(const EffectTypeInfo& type, uint32_t flags, uint32_t annotations,
                              uint32_t samplerStates)
     {
@@ -79,8 +85,3 @@ public:
 // naming the byte at which it was found. fault may be null.
 bool CheckEffectFile(const void* data, size_t size, char* fault, size_t faultSize,
                      IEffectFileVisitor* visitor = nullptr);
-
-// True when the size bytes at code form shader bytecode the platform can
-// read safely: a version token, comment tokens inside the code (a constant
-// table among them well formed), the end token last.
-bool CheckShaderCode(const uint8_t* code, size_t size, char* fault, size_t faultSize);

@@ -1,5 +1,6 @@
 #include "tools/fxpack/FxParser.h"
 
+#include "effect/EffectLimits.h"
 #include "tools/fxpack/FxLexer.h"
 #include "tools/fxpack/FxStates.h"
 
@@ -11,10 +12,8 @@
 
 namespace
 {
-// Sampler stages of a Direct3D 9 pixel shader.
-constexpr unsigned kSamplerStages = 16;
-// Float constant registers of the largest shader model (vs_3_0).
-constexpr unsigned kConstantRegisters = 256;
+constexpr unsigned kSamplerStages = EffectLimits::kSamplerStages;
+constexpr unsigned kConstantRegisters = EffectLimits::kMostFloatConstantRegisters;
 // Braces inside an initialiser: the values and the rows of a matrix.
 constexpr int kMaxValueNesting = 2;
 

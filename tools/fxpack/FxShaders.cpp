@@ -1,6 +1,7 @@
 #include "tools/fxpack/FxShaders.h"
 
 #include "effect/EffectFormat.h"
+#include "effect/EffectLimits.h"
 #include "tools/fxpack/FxStates.h"
 
 #include <cctype>
@@ -55,17 +56,6 @@ unsigned MajorVersion(uint32_t version)
     return (version >> 8) & 0xFF;
 }
 
-// Float constant registers a shader model has (the least a device of that
-// model offers, for vs_2_0 and up the 256 the format can address).
-unsigned FloatConstantCount(uint32_t version)
-{
-    bool pixel = (version & kVersionTagMask) == EffectFormat::kPixelShaderVersionTag;
-    unsigned major = MajorVersion(version);
-    if (pixel)
-        return major >= 3 ? 224 : (major == 2 ? 32 : 8);
-    return major >= 2 ? 256 : 96;
-}
-
 // Shader model 3 does not mix with earlier models in one pass: a vs_3_0
 // needs a ps_3_0 and the other way round. A constant binding must name
 // registers the pass's shader has.
@@ -103,7 +93,7 @@ bool CheckPassShaders(const EffectSource& effect, const PassDecl& pass, SourceEr
         if (!shader)
             continue;
         const ParameterDecl& parameter = effect.parameters[state.referenceIndex];
-        unsigned count = FloatConstantCount(shader->bytecode[0]);
+        unsigned count = EffectLimits::FloatConstantRegisters(shader->bytecode[0]);
         if (state.index + RegisterCount(parameter.kind) > count)
         {
             error.line = state.line;

@@ -21,8 +21,8 @@ public:
 };
 
 // Also refuses what the shader models cannot run: a pass that mixes shader
-// model 3 with an earlier model, a constant binding past the registers of
-// its shader's model (ps_2_0 has 32, ps_3_0 224, vs_1_1 96, vs_2_0 and up 256).
+// model 3 with an earlier model, a constant binding past the float constant
+// registers of its shader's model (EffectLimits::FloatConstantRegisters).
 bool AssembleShaders(EffectSource& effect, IShaderAssembler& assembler, SourceError& error);
 
 // An assembler message, "Line 5: ..." (Wine) or "(5): error X...: ..." (native),
