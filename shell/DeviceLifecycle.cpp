@@ -504,6 +504,7 @@ void CGraphicsApp::FinishAwaitedRebuild()
         return;
     if (inWindow)
         RestoreWindowPosition();
+    KeepActivation();
     StepOnceWhileFrozen();
 }
 
@@ -560,8 +561,18 @@ HRESULT CGraphicsApp::SwitchDisplayMode()
     suppressResize = false;
     if (inWindow)
         RestoreWindowPosition();
+    KeepActivation();
     Pause(false);
     return S_OK;
+}
+
+void CGraphicsApp::KeepActivation()
+{
+    // A fullscreen device's window that loses the activation is minimised by
+    // the platform and its device lost; a window manager may hand the
+    // activation elsewhere while the window changes its style and place.
+    if (mainWindow && !iconic && GetForegroundWindow() != mainWindow)
+        SetForegroundWindow(mainWindow);
 }
 
 HRESULT CGraphicsApp::ChangeDeviceFromDialog()

@@ -165,6 +165,7 @@ private:
     void ToggleFullscreen();
     HRESULT OpenDeviceForRebuild();
     void FinishAwaitedRebuild();
+    void KeepActivation();
     void TakePendingClientSize();
     HRESULT ResetOrAwaitRecovery();
     // Makes the screen ready for a message box of the kind: a fatal one comes

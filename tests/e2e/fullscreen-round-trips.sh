@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Alt+Enter round trips at full pace: the next Alt+Enter comes as soon as the
-# window covers the screen, or stands in its place again. Twenty round trips
-# cost two resets each, with no message box, the window comes back to its
-# place every time, and Esc then ends the program with 0.
+# window covers the screen, or stands in its place again. Every press is
+# checked: after each the window has the state it asked for, is not
+# minimised, keeps the activation and goes on drawing. Forty round trips cost
+# two resets each, with no message box, the window comes back to its place
+# every time, and Esc then ends the program with 0.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/dialog-common.sh"
 source "$(dirname "$0")/lifecycle-common.sh"
 lifecycle_init "$@"
 
-round_trips=20
+round_trips=40
 
 e2e_start_with_resets
 windowed=$(e2e_client_geometry)
@@ -17,8 +19,10 @@ e2e_note "client area at $windowed"
 for trip in $(seq "$round_trips"); do
     e2e_alt_enter
     lifecycle_wait_fullscreen
+    lifecycle_expect_shown "fullscreen in round trip $trip"
     e2e_alt_enter
     lifecycle_wait_client_near "$windowed"
+    lifecycle_expect_shown "back in the window in round trip $trip"
     lifecycle_expect_no_box "after round trip $trip"
 done
 e2e_note "ok: $round_trips round trips, each back at $windowed"
