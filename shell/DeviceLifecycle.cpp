@@ -352,6 +352,8 @@ void CGraphicsApp::NoteClientSizeChange(bool settles)
     clientSizePending = true;
     clientSizeSettles = settles;
     clientSizeNotedAt = CurrentTickCount();
+    clientSizeFollowsSwitch =
+        settles && windowReturned && clientSizeNotedAt - windowReturnedAt < kClientSizeSettleMs;
 }
 
 void CGraphicsApp::TakePendingClientSize()
@@ -527,7 +529,12 @@ HRESULT CGraphicsApp::SwitchDisplayMode()
     const UINT previousOrdinal = chosenSettings.CurrentAdapterOrdinal();
     const D3DDEVTYPE previousType = chosenSettings.CurrentDeviceType();
 
-    // The window's latest size and place are the ones to come back to.
+    // The window's latest size and place are the ones to come back to; not
+    // a size the window manager is still passing through on its way back
+    // from the last switch, when the next one comes at once.
+    if (clientSizePending && clientSizeFollowsSwitch &&
+        CurrentTickCount() - clientSizeNotedAt < kClientSizeSettleMs)
+        clientSizePending = false;
     TakePendingClientSize();
     Pause(true);
     suppressResize = true;
@@ -560,7 +567,11 @@ HRESULT CGraphicsApp::SwitchDisplayMode()
 
     suppressResize = false;
     if (inWindow)
+    {
         RestoreWindowPosition();
+        windowReturned = true;
+        windowReturnedAt = CurrentTickCount();
+    }
     KeepActivation();
     Pause(false);
     return S_OK;

@@ -139,6 +139,11 @@ private:
     bool clientSizePending = false;
     bool clientSizeSettles = false;
     DWORD clientSizeNotedAt = 0;
+    // The window came back from fullscreen at windowReturnedAt; a size noted
+    // soon after is the window manager's answer to that switch.
+    bool windowReturned = false;
+    DWORD windowReturnedAt = 0;
+    bool clientSizeFollowsSwitch = false;
     // The device was last created or reset for fullscreen presentation: it
     // covers the screen above every other window until it is released.
     bool deviceCoversScreen = false;

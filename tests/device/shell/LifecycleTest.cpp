@@ -422,6 +422,33 @@ TEST_F(Lifecycle, FullscreenWindowMinimisedAndRestoredDrawsFullscreenAgain)
     EXPECT_TRUE(recordedBoxes.empty());
 }
 
+// At full pace the next Alt+Enter comes while the window manager still
+// passes the window through sizes of its own on its way back from
+// fullscreen: that size is not the window's, and the window comes back
+// where it stood.
+TEST_F(Lifecycle, AltEnterAtOnceAfterAPassingSizeKeepsTheWindowsOwnSizeAndPlace)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    RECT window = {};
+    GetWindowRect(app->mainWindow, &window);
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    const SIZE passing = FrameSizeFor(1016, 722);
+    SetWindowPos(app->mainWindow, nullptr, 0, 6, passing.cx, passing.cy, SWP_NOZORDER);
+    Advance(0.05);
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    IdleTurnAfterSettling();
+
+    ASSERT_EQ(halDevice.resetParams.size(), 4u);
+    EXPECT_EQ(halDevice.resetParams[3].BackBufferWidth, 400u);
+    EXPECT_EQ(halDevice.resetParams[3].BackBufferHeight, 300u);
+    RECT back = {};
+    GetWindowRect(app->mainWindow, &back);
+    EXPECT_TRUE(EqualRect(&back, &window));
+    EXPECT_EQ(halDevice.CallCount("Reset"), 4);
+}
+
 struct OtherDevice
 {
     const char* name;
