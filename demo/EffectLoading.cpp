@@ -246,6 +246,38 @@ HRESULT LoadEffectFile(IDirect3DDevice9* device, const char* fileName, ID3DXEffe
     return hr;
 }
 
+HRESULT CheckTechniqueRuns(IDirect3DDevice9* device, ID3DXEffect* effect, D3DXHANDLE technique,
+                           const char* fileName, char* report, int reportSize)
+{
+    if (!report || reportSize < 1)
+        return E_INVALIDARG;
+    report[0] = '\0';
+    if (!effect || !technique)
+        return S_OK;
+    const HRESULT hr = effect->ValidateTechnique(technique);
+    if (SUCCEEDED(hr))
+        return S_OK;
+
+    D3DXTECHNIQUE_DESC desc = {};
+    effect->GetTechniqueDesc(technique, &desc);
+    D3DCAPS9 caps = {};
+    if (device)
+        device->GetDeviceCaps(&caps);
+    const char* name = DXGetErrorString9A(hr);
+    std::snprintf(report, static_cast<size_t>(reportSize),
+                  "The effect file \"%s\" cannot be used on this device:\n"
+                  "its technique \"%s\" does not validate (%s, 0x%08lX).\n"
+                  "The device runs vertex shaders %lu.%lu and pixel shaders %lu.%lu.\n\n"
+                  "The scene is drawn without the teapot.",
+                  fileName, desc.Name ? desc.Name : "", name ? name : "",
+                  static_cast<unsigned long>(hr),
+                  static_cast<unsigned long>(D3DSHADER_VERSION_MAJOR(caps.VertexShaderVersion)),
+                  static_cast<unsigned long>(D3DSHADER_VERSION_MINOR(caps.VertexShaderVersion)),
+                  static_cast<unsigned long>(D3DSHADER_VERSION_MAJOR(caps.PixelShaderVersion)),
+                  static_cast<unsigned long>(D3DSHADER_VERSION_MINOR(caps.PixelShaderVersion)));
+    return hr;
+}
+
 int CheckEffectContract(ID3DXEffect* effect, const char* fileName, char* report, int reportSize)
 {
     if (!report || reportSize < 1)

@@ -20,6 +20,15 @@ constexpr DWORD kMaxEffectFileBytes = 16 * 1024 * 1024;
 HRESULT LoadEffectFile(IDirect3DDevice9* device, const char* fileName, ID3DXEffect** effect,
                        char* report, int reportSize);
 
+// Whether the device runs `technique` of the effect made on it: a technique
+// whose shaders the device could not make does not validate. S_OK with an
+// empty report when it runs (or when there is no such technique, which
+// CheckEffectContract names); otherwise the result of ValidateTechnique and
+// the text of the box, naming fileName, the technique and the device's
+// shader versions.
+HRESULT CheckTechniqueRuns(IDirect3DDevice9* device, ID3DXEffect* effect, D3DXHANDLE technique,
+                           const char* fileName, char* report, int reportSize);
+
 // What of the demo's contract the effect lacks, one line each, after a
 // heading naming fileName; report is empty and the result 0 when it lacks
 // nothing. Returns the number of missing or unfit items.

@@ -105,4 +105,7 @@ public:
     // that runs it, else null; and whether O has switched it on.
     D3DXHANDLE occlusionHandle = nullptr;
     int occlusionOn = 0;
+    // The effect loaded but its technique does not run on this device; it
+    // was released and the bottom line says why there is no teapot.
+    bool effectDoesNotRun = false;
 };

@@ -55,6 +55,7 @@ const char* const kTechniqueNames[kPassCount] = {"Parallax Mapping", "Bump Mappi
 const char kLoadingText[] = "Loading... Please wait";
 const char kEffectFileName[] = "hlsl.fx";
 const char kNoEffectLine[] = "SHADER none: hlsl.fx could not be loaded";
+const char kEffectDoesNotRunLine[] = "SHADER none: hlsl.fx does not run on this device";
 
 constexpr SHORT kKeyDown = static_cast<SHORT>(0x8000);
 constexpr SHORT kDownAndPressed = static_cast<SHORT>(0x8001);
@@ -136,6 +137,7 @@ HRESULT CParallaxApp::ValidateDeviceCaps(const D3DCAPS9* caps, DWORD behaviorFla
 HRESULT CParallaxApp::CreateDeviceResources()
 {
     // Each failed load also says which file it missed and where it looked.
+    effectDoesNotRun = false;
     HRESULT hr = mediaCache.CreateTexture(renderDevice, "height.bmp", &heightTexture);
     if (FAILED(hr))
         return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE),
@@ -190,7 +192,25 @@ HRESULT CParallaxApp::CreateDeviceResources()
             OutputDebugStringA("\n");
             ShowDemoMessageBox(report, "ERROR", MB_OK);
         }
-        occlusionHandle = FindOcclusionTechnique(renderDevice, effect);
+        // A technique whose shaders this device could not make draws the
+        // teapot without them (white, unshaded, out of place): an effect that
+        // cannot be used.
+        hr = CheckTechniqueRuns(renderDevice, effect, techniqueHandle, kEffectFileName, report,
+                                kErrorMessageSize);
+        if (FAILED(hr))
+        {
+            TraceError(kSourceFileName, __LINE__, hr,
+                       "Validate Effect: the effect does not run on this device", FALSE);
+            OutputDebugStringA(report);
+            OutputDebugStringA("\n");
+            ReleaseAndNull(effect);
+            effectDoesNotRun = true;
+            ShowDemoMessageBox(report, "ERROR", MB_OK);
+        }
+        else
+        {
+            occlusionHandle = FindOcclusionTechnique(renderDevice, effect);
+        }
     }
 
     if (overlayFont)
@@ -434,7 +454,8 @@ HRESULT CParallaxApp::DrawOverlay()
     if (effect)
         std::snprintf(szMsg, kTextSize, "SHADER %s", technique);
     else
-        CopyBoundedString(szMsg, kNoEffectLine, kTextSize);
+        CopyBoundedString(szMsg, effectDoesNotRun ? kEffectDoesNotRunLine : kNoEffectLine,
+                          kTextSize);
     y -= kOverlayLineStep;
     overlayFont->DrawString(kOverlayLeft, y, kOverlayColor, szMsg, 0);
 

@@ -37,7 +37,8 @@ HRESULT AcceptDialogSettings(const CDeviceEnumerator& enumerator, const DeviceSe
 }
 
 HRESULT CompleteHalfOnDemand(const CDeviceEnumerator& enumerator, IDirect3D9* direct3d,
-                             DeviceSettings& settings, bool windowedHalf)
+                             DeviceSettings& settings, bool windowedHalf,
+                             const D3DDISPLAYMODE* desktop)
 {
     if (HalfIsComplete(enumerator, settings, windowedHalf))
         return S_OK;
@@ -45,10 +46,12 @@ HRESULT CompleteHalfOnDemand(const CDeviceEnumerator& enumerator, IDirect3D9* di
     // The start-up choice writes the half and the windowed flag; only the
     // half is wanted here.
     DeviceSettings chosen = settings;
-    const bool found =
-        direct3d &&
-        (windowedHalf ? PickWindowedSettings(enumerator, direct3d, chosen, false, false)
-                      : PickFullscreenSettings(enumerator, direct3d, chosen, false, false));
+    bool found = false;
+    if (windowedHalf && desktop)
+        found = PickWindowedSettingsOnDesktop(enumerator, *desktop, chosen, false, false);
+    else if (direct3d)
+        found = windowedHalf ? PickWindowedSettings(enumerator, direct3d, chosen, false, false)
+                             : PickFullscreenSettings(enumerator, direct3d, chosen, false, false);
     if (!found || !HalfIsComplete(enumerator, chosen, windowedHalf))
         return windowedHalf ? APP_E_NO_WINDOWED_SETTINGS : APP_E_NO_FULLSCREEN_SETTINGS;
     CopyHalf(chosen, windowedHalf, settings);

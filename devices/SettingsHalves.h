@@ -52,6 +52,10 @@ HRESULT AcceptDialogSettings(const CDeviceEnumerator& enumerator, const DeviceSe
 // at start-up (any device type). The windowed flag is left alone. S_OK when
 // the half is complete; APP_E_NO_WINDOWED_SETTINGS or
 // APP_E_NO_FULLSCREEN_SETTINGS, with the settings untouched, when the
-// catalogue offers nothing for that half.
+// catalogue offers nothing for that half. A windowed half is chosen for
+// `desktop`, the mode the window will show on, when given (while a
+// fullscreen device holds the screen, the adapter's current mode is its
+// mode, not the desktop's); otherwise for the default adapter's current mode.
 HRESULT CompleteHalfOnDemand(const CDeviceEnumerator& enumerator, IDirect3D9* direct3d,
-                             DeviceSettings& settings, bool windowedHalf);
+                             DeviceSettings& settings, bool windowedHalf,
+                             const D3DDISPLAYMODE* desktop = nullptr);

@@ -54,6 +54,14 @@ bool PickWindowedSettings(const CDeviceEnumerator& enumerator, IDirect3D9* direc
 {
     D3DDISPLAYMODE desktop = {};
     direct3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop);
+    return PickWindowedSettingsOnDesktop(enumerator, desktop, settings, requireHal,
+                                         requireReference);
+}
+
+bool PickWindowedSettingsOnDesktop(const CDeviceEnumerator& enumerator,
+                                   const D3DDISPLAYMODE& desktop, DeviceSettings& settings,
+                                   bool requireHal, bool requireReference)
+{
 
     AdapterRecord* bestAdapter = nullptr;
     DeviceRecord* bestDevice = nullptr;

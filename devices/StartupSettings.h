@@ -16,6 +16,11 @@
 // requireHal / requireReference: consider only D3DDEVTYPE_HAL / _REF devices.
 bool PickWindowedSettings(const CDeviceEnumerator& enumerator, IDirect3D9* direct3d,
                           DeviceSettings& settings, bool requireHal, bool requireReference);
+// The same choice for a given desktop mode instead of the default adapter's
+// current one (which a fullscreen device has changed).
+bool PickWindowedSettingsOnDesktop(const CDeviceEnumerator& enumerator,
+                                   const D3DDISPLAYMODE& desktop, DeviceSettings& settings,
+                                   bool requireHal, bool requireReference);
 bool PickFullscreenSettings(const CDeviceEnumerator& enumerator, IDirect3D9* direct3d,
                             DeviceSettings& settings, bool requireHal, bool requireReference);
 

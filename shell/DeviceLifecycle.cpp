@@ -214,6 +214,9 @@ HRESULT CGraphicsApp::OpenDevice()
         CloseDevice();
     }
 
+    // A rebuild waits for a lost device to come back rather than fall back.
+    if (hr == D3DERR_DEVICELOST && rebuilding)
+        return hr;
     // Fall back to a windowed reference device, unless media are missing (no
     // device can help with that), this already was not the hardware device, or
     // a leak message during the close has ended the program.
@@ -328,7 +331,14 @@ HRESULT CGraphicsApp::RecoverLostDevice(bool* frameGoesOn)
                                             &chosenSettings.windowedMode);
             presentParams.BackBufferFormat = chosenSettings.windowedMode.Format;
         }
-        return ResetOrAwaitRecovery();
+        hr = ResetOrAwaitRecovery();
+        // Recovered: the frame is drawn now, and the loop stops waiting.
+        if (hr == S_OK && resourcesLive)
+        {
+            awaitingReset = false;
+            *frameGoesOn = true;
+        }
+        return hr;
     }
     return hr;
 }
@@ -342,6 +352,8 @@ void CGraphicsApp::NoteClientSizeChange(bool settles)
     clientSizePending = true;
     clientSizeSettles = settles;
     clientSizeNotedAt = CurrentTickCount();
+    clientSizeFollowsSwitch =
+        settles && windowReturned && clientSizeNotedAt - windowReturnedAt < kClientSizeSettleMs;
 }
 
 void CGraphicsApp::TakePendingClientSize()
@@ -439,13 +451,75 @@ HWND CGraphicsApp::MessageBoxOwner() const
     return renderDevice && deviceCoversScreen ? mainWindow : nullptr;
 }
 
+void CGraphicsApp::ReadDesktopMode()
+{
+    // While our device covers the screen, the adapter's mode is the device's.
+    if (direct3d && !deviceCoversScreen)
+        direct3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktopMode);
+}
+
+bool CGraphicsApp::SwitchCanBeTakenNow() const
+{
+    return renderDevice && resourcesLive && !awaitingReset && !rebuildAwaitsDevice &&
+           !inDeviceOperation && !suppressResize && !iconic && !inSizeMoveLoop;
+}
+
+void CGraphicsApp::RunIdleDeviceWork()
+{
+    if (rebuildAwaitsDevice)
+        FinishAwaitedRebuild();
+    if (mainWindow && pendingSwitches > 0 && SwitchCanBeTakenNow())
+    {
+        --pendingSwitches;
+        ToggleFullscreen();
+    }
+    if (mainWindow)
+        ApplyPendingClientSize();
+}
+
+HRESULT CGraphicsApp::OpenDeviceForRebuild()
+{
+    rebuilding = true;
+    HRESULT hr = OpenDevice();
+    rebuilding = false;
+    if (hr == D3DERR_DEVICELOST)
+    {
+        rebuildAwaitsDevice = true;
+        return S_OK;
+    }
+    return hr;
+}
+
+void CGraphicsApp::FinishAwaitedRebuild()
+{
+    rebuildAwaitsDevice = false;
+    inDeviceOperation = true;
+    HRESULT hr = OpenDeviceForRebuild();
+    inDeviceOperation = false;
+    if (FAILED(hr))
+    {
+        ReturnToWindowAfterFailure();
+        ShowErrorMessage(AsResetFailure(hr), Fatal);
+        return;
+    }
+    if (rebuildAwaitsDevice)
+        return;
+    if (inWindow)
+        RestoreWindowPosition();
+    KeepActivation();
+    StepOnceWhileFrozen();
+}
+
 HRESULT CGraphicsApp::SwitchDisplayMode()
 {
     // Only a complete half can be switched to; one never filled is chosen
     // now, as at start-up. With nothing to switch to, say why and refuse the
     // switch (S_FALSE), leaving the device and the settings as they are.
-    const HRESULT ready =
-        CompleteHalfOnDemand(enumerator, direct3d, chosenSettings, !chosenSettings.windowed);
+    // A window returns to the desktop's mode, which a fullscreen device
+    // has replaced with its own.
+    ReadDesktopMode();
+    const HRESULT ready = CompleteHalfOnDemand(enumerator, direct3d, chosenSettings,
+                                               !chosenSettings.windowed, &desktopMode);
     if (FAILED(ready))
     {
         ShowErrorMessage(ready, Notice);
@@ -455,10 +529,16 @@ HRESULT CGraphicsApp::SwitchDisplayMode()
     const UINT previousOrdinal = chosenSettings.CurrentAdapterOrdinal();
     const D3DDEVTYPE previousType = chosenSettings.CurrentDeviceType();
 
-    // The window's latest size and place are the ones to come back to.
+    // The window's latest size and place are the ones to come back to; not
+    // a size the window manager is still passing through on its way back
+    // from the last switch, when the next one comes at once.
+    if (clientSizePending && clientSizeFollowsSwitch &&
+        CurrentTickCount() - clientSizeNotedAt < kClientSizeSettleMs)
+        clientSizePending = false;
     TakePendingClientSize();
     Pause(true);
     suppressResize = true;
+    inDeviceOperation = true;
     inWindow = !inWindow;
     chosenSettings.windowed = inWindow;
     PrepareWindowForModeChange();
@@ -473,8 +553,9 @@ HRESULT CGraphicsApp::SwitchDisplayMode()
     else
     {
         CloseDevice();
-        hr = OpenDevice();
+        hr = OpenDeviceForRebuild();
     }
+    inDeviceOperation = false;
 
     if (FAILED(hr))
     {
@@ -486,9 +567,23 @@ HRESULT CGraphicsApp::SwitchDisplayMode()
 
     suppressResize = false;
     if (inWindow)
+    {
         RestoreWindowPosition();
+        windowReturned = true;
+        windowReturnedAt = CurrentTickCount();
+    }
+    KeepActivation();
     Pause(false);
     return S_OK;
+}
+
+void CGraphicsApp::KeepActivation()
+{
+    // A fullscreen device's window that loses the activation is minimised by
+    // the platform and its device lost; a window manager may hand the
+    // activation elsewhere while the window changes its style and place.
+    if (mainWindow && !iconic && GetForegroundWindow() != mainWindow)
+        SetForegroundWindow(mainWindow);
 }
 
 HRESULT CGraphicsApp::ChangeDeviceFromDialog()
@@ -508,7 +603,7 @@ HRESULT CGraphicsApp::ChangeDeviceFromDialog()
     }
     // A fullscreen half never filled is chosen now, so that the dialog starts
     // from a usable fullscreen mode; without one it offers none.
-    CompleteHalfOnDemand(enumerator, direct3d, chosenSettings, false);
+    CompleteHalfOnDemand(enumerator, direct3d, chosenSettings, false, &desktopMode);
 
     DeviceSettings edited;
     {
@@ -528,7 +623,9 @@ HRESULT CGraphicsApp::ChangeDeviceFromDialog()
     inWindow = chosenSettings.windowed;
 
     CloseDevice();
-    HRESULT hr = OpenDevice();
+    inDeviceOperation = true;
+    HRESULT hr = OpenDeviceForRebuild();
+    inDeviceOperation = false;
     if (FAILED(hr))
     {
         hr = AsResetFailure(hr);

@@ -77,11 +77,14 @@ void CGraphicsApp::UpdateFrameStats()
 
 HRESULT CGraphicsApp::RenderNextFrame()
 {
+    // No device: a rebuild waits for it, or the program has closed.
+    if (!renderDevice)
+        return S_OK;
     if (awaitingReset)
     {
         bool frameGoesOn = false;
         HRESULT recovered = RecoverLostDevice(&frameGoesOn);
-        if (!frameGoesOn)
+        if (!frameGoesOn || !renderDevice)
             return recovered;
     }
 
@@ -100,9 +103,15 @@ HRESULT CGraphicsApp::RenderNextFrame()
         stepOnce = false;
     }
 
+    // A hook that shows a fatal message has closed the program, device and
+    // window, before it returns.
+    if (!renderDevice)
+        return S_OK;
     HRESULT rendered = RenderFrame();
     if (FAILED(rendered))
         return rendered;
+    if (!renderDevice)
+        return S_OK;
 
     UpdateFrameStats();
 

@@ -174,6 +174,7 @@ HRESULT CGraphicsApp::Create(HINSTANCE instance)
     windowedStyle = static_cast<DWORD>(GetWindowLongA(mainWindow, GWL_STYLE));
     GetWindowRect(mainWindow, &windowRect);
     GetClientRect(mainWindow, &clientArea);
+    ReadDesktopMode();
 
     hr = ChooseStartupSettings();
     if (FAILED(hr))
@@ -216,11 +217,13 @@ int CGraphicsApp::Run()
             continue;
         }
 
-        if (awaitingReset)
+        if (awaitingReset || rebuildAwaitsDevice)
             Sleep(100);
         if (running)
-            ApplyPendingClientSize();
-        if (running && FAILED(RenderNextFrame()))
+            RunIdleDeviceWork();
+        // The idle turn's device work may have ended the program: a closed
+        // program draws no frame.
+        if (running && mainWindow && FAILED(RenderNextFrame()) && mainWindow)
             SendMessageA(mainWindow, WM_CLOSE, 0, 0);
     }
 
@@ -237,6 +240,14 @@ void CGraphicsApp::Pause(bool pause)
         QueryTimer(Freeze);
     if (pauseDepth == 0 && animate)
         QueryTimer(Resume);
+}
+
+void CGraphicsApp::ToggleFullscreen()
+{
+    Pause(true);
+    if (FAILED(SwitchDisplayMode()))
+        ShowErrorMessage(APP_E_DEVICE_RESET_FAILED, Fatal);
+    Pause(false);
 }
 
 void CGraphicsApp::CloseWindowAndQuit()
@@ -406,15 +417,21 @@ LRESULT CGraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
         switch (LOWORD(wParam))
         {
         case IDM_CHANGEDEVICE:
+            // While a rebuild waits for a lost device there is no device to
+            // leave or to choose against.
+            if (rebuildAwaitsDevice)
+                return 0;
             Pause(true);
             ChangeDeviceFromDialog();
             Pause(false);
             return 0;
         case IDM_TOGGLEFULLSCREEN:
-            Pause(true);
-            if (FAILED(SwitchDisplayMode()))
-                ShowErrorMessage(APP_E_DEVICE_RESET_FAILED, Fatal);
-            Pause(false);
+            // Every press counts: one that cannot be taken now is taken on an
+            // idle turn once it can.
+            if (SwitchCanBeTakenNow())
+                ToggleFullscreen();
+            else
+                ++pendingSwitches;
             return 0;
         case IDM_EXIT:
             SendMessageA(window, WM_CLOSE, 0, 0);

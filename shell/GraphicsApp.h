@@ -59,6 +59,12 @@ public:
     // WM_SIZE or WM_EXITSIZEMOVE is applied here, once, while the window
     // shows a device with live resources. Returns the result of the reset.
     HRESULT ApplyPendingClientSize();
+    // The device work an idle turn does before its frame: a rebuild that
+    // waits for a lost device to come back, an Alt+Enter that could not be
+    // taken when it was pressed, a waiting size change. Any of them can end
+    // the program (a fatal message closes the window); what follows it then
+    // does not run.
+    void RunIdleDeviceWork();
     HRESULT SwitchDisplayMode();
     HRESULT ChangeDeviceFromDialog();
 
@@ -133,11 +139,38 @@ private:
     bool clientSizePending = false;
     bool clientSizeSettles = false;
     DWORD clientSizeNotedAt = 0;
+    // The window came back from fullscreen at windowReturnedAt; a size noted
+    // soon after is the window manager's answer to that switch.
+    bool windowReturned = false;
+    DWORD windowReturnedAt = 0;
+    bool clientSizeFollowsSwitch = false;
     // The device was last created or reset for fullscreen presentation: it
     // covers the screen above every other window until it is released.
     bool deviceCoversScreen = false;
+    // Alt+Enter presses that came while no switch could be made (a device
+    // operation under way, the device lost or awaited, the window minimised
+    // or being sized): each counts once, taken on a later idle turn.
+    int pendingSwitches = 0;
+    // A switch or a rebuild is under way: a press that a nested message loop
+    // delivers meanwhile waits for it.
+    bool inDeviceOperation = false;
+    // A rebuild is creating its device: a device lost at that moment is
+    // waited for, not a reason to fall back to the reference device.
+    bool rebuilding = false;
+    // A rebuild found the device lost when it created the new one; idle turns
+    // try again, 100 ms apart, until the device comes back.
+    bool rebuildAwaitsDevice = false;
+    // The default adapter's desktop mode, read whenever no device of ours
+    // covers the screen: the mode a window returns to from fullscreen.
+    D3DDISPLAYMODE desktopMode = {};
 
     void NoteClientSizeChange(bool settles);
+    void ReadDesktopMode();
+    bool SwitchCanBeTakenNow() const;
+    void ToggleFullscreen();
+    HRESULT OpenDeviceForRebuild();
+    void FinishAwaitedRebuild();
+    void KeepActivation();
     void TakePendingClientSize();
     HRESULT ResetOrAwaitRecovery();
     // Makes the screen ready for a message box of the kind: a fatal one comes

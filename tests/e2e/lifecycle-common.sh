@@ -85,6 +85,23 @@ lifecycle_wait_client_near() {
     e2e_wait_until 20 "the client area at $1 (now $(e2e_client_geometry))" lifecycle_client_near $1
 }
 
+lifecycle_is_active() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$E2E_WINDOW" ]
+}
+
+# lifecycle_expect_shown WHEN: the window is not minimised, has the
+# activation (a fullscreen device's window that loses it is minimised) and
+# presents new frames.
+lifecycle_expect_shown() {
+    local presents
+    presents=$(e2e_presents)
+    e2e_window_state_is Normal || e2e_fail "the window is minimised, $1"
+    e2e_wait_until_quiet 5 lifecycle_is_active ||
+        e2e_fail "the window lost the activation to $(xdotool getactivewindow 2>&1), $1"
+    e2e_wait_until_quiet 10 e2e_count_above 'd3d9_device_Present' $((presents + 3)) ||
+        e2e_fail "no frames are drawn, $1"
+}
+
 # lifecycle_expect_no_box WHEN: no message box or other window of the
 # program stands.
 lifecycle_expect_no_box() {

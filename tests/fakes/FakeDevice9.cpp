@@ -186,6 +186,8 @@ HRESULT STDMETHODCALLTYPE CFakeDevice9::Reset(D3DPRESENT_PARAMETERS* params)
     if (!params)
         return D3DERR_INVALIDCALL;
     resetParams.push_back(*params);
+    if (onReset)
+        onReset();
     HRESULT result = resetResults.Next();
     if (SUCCEEDED(result))
     {

@@ -110,6 +110,9 @@ public:
     std::vector<POINT> cursorPositions; // every SetCursorPosition's x and y
     // Called by every Release that had a reference to drop, with the count left.
     std::function<void(ULONG remaining)> onRelease;
+    // Called by every Reset before it answers, as the platform's own message
+    // traffic during a mode change would run.
+    std::function<void()> onReset;
     // A creation or reset for fullscreen presentation moves the device window
     // over the display mode's area, topmost.
     bool coversWindowWhenFullscreen = false;

@@ -185,6 +185,8 @@ HRESULT STDMETHODCALLTYPE CRecordingDevice::GetDeviceCaps(D3DCAPS9* pCaps)
     HRESULT hr = real->GetDeviceCaps(pCaps);
     if (SUCCEEDED(hr) && maxTextureWidth)
         pCaps->MaxTextureWidth = std::min(pCaps->MaxTextureWidth, maxTextureWidth);
+    if (SUCCEEDED(hr) && withoutVertexShaders)
+        pCaps->VertexShaderVersion = D3DVS_VERSION(0, 0);
     return hr;
 }
 
@@ -756,6 +758,12 @@ HRESULT STDMETHODCALLTYPE CRecordingDevice::GetFVF(DWORD* pFVF)
 HRESULT STDMETHODCALLTYPE CRecordingDevice::CreateVertexShader(const DWORD* byte_code,
                                                                IDirect3DVertexShader9** shader)
 {
+    if (withoutVertexShaders)
+    {
+        if (shader)
+            *shader = nullptr;
+        return D3DERR_INVALIDCALL;
+    }
     return real->CreateVertexShader(byte_code, shader);
 }
 

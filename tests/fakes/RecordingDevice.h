@@ -52,6 +52,9 @@ public:
     DWORD maxTextureWidth = 0;
     // A failure code makes CreateTexture fail with it.
     HRESULT textureCreationResult = S_OK;
+    // A device without vertex shaders (software vertex processing only): the
+    // caps report version 0.0 and CreateVertexShader fails.
+    bool withoutVertexShaders = false;
     // Managed textures are made in the default pool instead, where LockRect fails.
     bool unlockableTextures = false;
     // The lock with this number (from 1, counted over all recorded vertex

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "demo/ClearColor.h"
 #include "demo/EffectLoading.h"
+#include "tests/fakes/RecordingDevice.h"
 #include "tools/fxpack/D3DXAssembler.h"
 #include "tools/fxpack/FxPacker.h"
 #include "tools/fxpack/FxPreprocessor.h"
@@ -158,6 +160,73 @@ TEST_F(DemoEffectLoading, WithTheEffectTheBottomLineNamesTheTechnique)
     EXPECT_EQ(YellowRightOfTechniqueName(pixels, kSize), 0);
 
     EXPECT_GT(YellowInRows(pixels, 492, 512), 50);
+}
+
+// A device that offers only software vertex processing reports no vertex
+// shaders; the device check accepts it, the effect loads, but the shaders of
+// its technique cannot be made there.
+class DemoEffectWithoutVertexShaders : public DemoTest
+{
+protected:
+    void AttachToDeviceWithoutVertexShaders()
+    {
+        AttachApp();
+        // Declared in the fixture, so that it outlives the teardown that
+        // releases what was made through it.
+        withoutVertexShaders = std::make_unique<CRecordingDevice>(testDevice.Device());
+        withoutVertexShaders->withoutVertexShaders = true;
+        app->renderDevice = withoutVertexShaders.get();
+    }
+
+    std::unique_ptr<CRecordingDevice> withoutVertexShaders;
+};
+
+TEST_F(DemoEffectWithoutVertexShaders, IsAnEffectThatCannotBeUsedWithBoxAndLineAndNoTeapot)
+{
+    UseRunFolder();
+    AttachToDeviceWithoutVertexShaders();
+    CreateAndRestore();
+
+    ASSERT_EQ(recordedBoxes.size(), 1u);
+    const RecordedBox& box = recordedBoxes[0];
+    EXPECT_EQ(box.title, "ERROR");
+    EXPECT_EQ(box.type, static_cast<UINT>(MB_OK));
+    EXPECT_EQ(box.text, "The effect file \"hlsl.fx\" cannot be used on this device:\n"
+                        "its technique \"TShader\" does not validate (E_FAIL, 0x80004005).\n"
+                        "The device runs vertex shaders 0.0 and pixel shaders 3.0.\n\n"
+                        "The scene is drawn without the teapot.");
+    EXPECT_EQ(app->effect, nullptr);
+    EXPECT_EQ(app->occlusionHandle, nullptr);
+
+    std::vector<unsigned> pixels = RenderOnce();
+    EXPECT_EQ(Pixel(pixels, kSize / 2, 220), (kClearColor & 0x00FFFFFFu)) << "a teapot's lid";
+    EXPECT_NE(Pixel(pixels, kSize / 2, 400), (kClearColor & 0x00FFFFFFu)) << "no ground";
+    EXPECT_GT(YellowRightOfTechniqueName(pixels, kSize), 20) << "no line saying why";
+
+    // A reset keeps it so, with no second box.
+    app->InvalidateDeviceResources();
+    app->RestoreDeviceResources();
+    RenderOnce();
+    EXPECT_EQ(recordedBoxes.size(), 1u);
+}
+
+TEST_F(DemoEffectWithoutVertexShaders, OnADeviceWithVertexShadersTheSameEffectRuns)
+{
+    UseRunFolder();
+    AttachApp();
+    CRecordingDevice withShaders(testDevice.Device());
+    ID3DXEffect* effect = nullptr;
+    char report[kErrorMessageSize];
+    ASSERT_EQ(LoadEffectFile(&withShaders, "hlsl.fx", &effect, report, kErrorMessageSize), S_OK);
+    EXPECT_EQ(CheckTechniqueRuns(&withShaders, effect, effect->GetTechniqueByName("TShader"),
+                                 "hlsl.fx", report, kErrorMessageSize),
+              S_OK);
+    EXPECT_STREQ(report, "");
+    // No technique of that name: the contract check names it, this one does not.
+    EXPECT_EQ(
+        CheckTechniqueRuns(&withShaders, effect, nullptr, "hlsl.fx", report, kErrorMessageSize),
+        S_OK);
+    effect->Release();
 }
 
 // Damaged copies of the compiled effect: 16 cuts and 16 single-bit flips

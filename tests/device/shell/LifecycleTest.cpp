@@ -364,6 +364,91 @@ TEST_F(Lifecycle, AltEnterOnTheSameDeviceResetsToFullscreenAndBack)
     EXPECT_EQ(CurrentPauseDepth(), 0);
 }
 
+TEST_F(Lifecycle, WindowedHalfChosenWhileFullscreenTakesTheDesktopModeOfTheWindow)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    ASSERT_FALSE(app->inWindow);
+    // The fullscreen device holds the adapter in a mode of its own, and the
+    // windowed half is one never filled.
+    direct3d->Adapter(0).desktopMode = {1024, 768, 0, D3DFMT_R5G6B5};
+    DeviceSettings& settings = app->chosenSettings;
+    settings.windowedAdapter = nullptr;
+    settings.windowedDevice = nullptr;
+    settings.windowedCombination = nullptr;
+    settings.windowedMode = {};
+
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    ASSERT_TRUE(app->inWindow);
+    EXPECT_EQ(settings.windowedMode.Width, 1024u);
+    EXPECT_EQ(settings.windowedMode.Height, 768u);
+    EXPECT_EQ(settings.windowedMode.Format, D3DFMT_X8R8G8B8);
+    ASSERT_NE(settings.windowedCombination, nullptr);
+    EXPECT_EQ(settings.windowedCombination->adapterFormat, D3DFMT_X8R8G8B8);
+    ASSERT_EQ(halDevice.resetParams.size(), 2u);
+    EXPECT_TRUE(halDevice.resetParams[1].Windowed);
+    EXPECT_EQ(halDevice.resetParams[1].BackBufferFormat, D3DFMT_X8R8G8B8);
+    EXPECT_TRUE(recordedBoxes.empty());
+}
+
+// A fullscreen device's window that loses activation is minimised by the
+// platform, and the device is lost; restored, it shows the fullscreen
+// picture again, drawn from the first frame after the reset.
+TEST_F(Lifecycle, FullscreenWindowMinimisedAndRestoredDrawsFullscreenAgain)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    ASSERT_FALSE(app->inWindow);
+    SendMessageA(app->mainWindow, WM_SIZE, SIZE_MINIMIZED, 0);
+    EXPECT_FALSE(app->running);
+    halDevice.presentResults.Queue(D3DERR_DEVICELOST);
+    halDevice.cooperativeLevelResults.Queue(D3DERR_DEVICENOTRESET);
+
+    SendMessageA(app->mainWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(1024, 768));
+    EXPECT_TRUE(app->running);
+    IdleTurnAfterSettling();
+    EXPECT_EQ(NextFrame(), S_OK);
+    ASSERT_TRUE(app->awaitingReset);
+    log.clear();
+    EXPECT_EQ(NextFrame(), S_OK);
+    EXPECT_EQ(Events(), (Log{"TestCooperativeLevel", "InvalidateDeviceResources", "Reset",
+                             "RestoreDeviceResources", "UpdateFrame", "RenderFrame",
+                             "UpdateFrameStats", "Present"}));
+    ASSERT_EQ(halDevice.resetParams.size(), 2u);
+    EXPECT_FALSE(halDevice.resetParams[1].Windowed);
+    EXPECT_EQ(halDevice.resetParams[1].BackBufferWidth, 1024u);
+    EXPECT_EQ(halDevice.resetParams[1].BackBufferHeight, 768u);
+    EXPECT_FALSE(app->inWindow);
+    EXPECT_TRUE(recordedBoxes.empty());
+}
+
+// At full pace the next Alt+Enter comes while the window manager still
+// passes the window through sizes of its own on its way back from
+// fullscreen: that size is not the window's, and the window comes back
+// where it stood.
+TEST_F(Lifecycle, AltEnterAtOnceAfterAPassingSizeKeepsTheWindowsOwnSizeAndPlace)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    RECT window = {};
+    GetWindowRect(app->mainWindow, &window);
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    const SIZE passing = FrameSizeFor(1016, 722);
+    SetWindowPos(app->mainWindow, nullptr, 0, 6, passing.cx, passing.cy, SWP_NOZORDER);
+    Advance(0.05);
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    SendCommand(IDM_TOGGLEFULLSCREEN);
+    IdleTurnAfterSettling();
+
+    ASSERT_EQ(halDevice.resetParams.size(), 4u);
+    EXPECT_EQ(halDevice.resetParams[3].BackBufferWidth, 400u);
+    EXPECT_EQ(halDevice.resetParams[3].BackBufferHeight, 300u);
+    RECT back = {};
+    GetWindowRect(app->mainWindow, &back);
+    EXPECT_TRUE(EqualRect(&back, &window));
+    EXPECT_EQ(halDevice.CallCount("Reset"), 4);
+}
+
 struct OtherDevice
 {
     const char* name;
@@ -721,16 +806,18 @@ TEST_F(Lifecycle, LostDeviceWaitsThenResetsThenResumes)
     EXPECT_EQ(Events(), (Log{"TestCooperativeLevel"}));
     EXPECT_TRUE(app->awaitingReset);
 
+    // The turn that resets the device draws its first frame at once, and the
+    // loop stops waiting on the lost device.
     log.clear();
     EXPECT_EQ(NextFrame(), S_OK);
     EXPECT_EQ(Events(), (Log{"TestCooperativeLevel", "InvalidateDeviceResources", "Reset",
-                             "RestoreDeviceResources"}));
-    EXPECT_TRUE(app->awaitingReset);
+                             "RestoreDeviceResources", "UpdateFrame", "RenderFrame",
+                             "UpdateFrameStats", "Present"}));
+    EXPECT_FALSE(app->awaitingReset);
 
     log.clear();
     EXPECT_EQ(NextFrame(), S_OK);
-    EXPECT_EQ(Events(), (Log{"TestCooperativeLevel", "UpdateFrame", "RenderFrame",
-                             "UpdateFrameStats", "Present"}));
+    EXPECT_EQ(Events(), (Log{"UpdateFrame", "RenderFrame", "UpdateFrameStats", "Present"}));
     EXPECT_FALSE(app->awaitingReset);
     EXPECT_TRUE(recordedBoxes.empty());
 }
@@ -778,17 +865,18 @@ TEST_P(LifecycleLostDuringReset, WaitsAndFinishesTheResetOnTheLostDevicePath)
     log.clear();
     EXPECT_EQ(NextFrame(), S_OK);
     EXPECT_EQ(NextFrame(), S_OK);
+    // The reset's turn draws the first frame after the loss.
     EXPECT_EQ(Events(), (Log{"TestCooperativeLevel", "TestCooperativeLevel", "Reset",
-                             "RestoreDeviceResources"}));
+                             "RestoreDeviceResources", "UpdateFrame", "RenderFrame",
+                             "UpdateFrameStats", "Present"}));
     ASSERT_EQ(halDevice.resetParams.size(), 2u);
     EXPECT_EQ(static_cast<bool>(halDevice.resetParams[1].Windowed), c.windowed);
     EXPECT_EQ(halDevice.resetParams[1].BackBufferWidth, c.width);
     EXPECT_EQ(halDevice.resetParams[1].BackBufferHeight, c.height);
+    EXPECT_FALSE(app->awaitingReset);
     log.clear();
     EXPECT_EQ(NextFrame(), S_OK);
-    EXPECT_EQ(Events(), (Log{"TestCooperativeLevel", "UpdateFrame", "RenderFrame",
-                             "UpdateFrameStats", "Present"}));
-    EXPECT_FALSE(app->awaitingReset);
+    EXPECT_EQ(Events(), (Log{"UpdateFrame", "RenderFrame", "UpdateFrameStats", "Present"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Resets, LifecycleLostDuringReset,
@@ -806,8 +894,10 @@ TEST_F(Lifecycle, UsableDeviceWithInvalidatedResourcesIsResetBeforeItDraws)
     // The loss is over by the time the loop tests the device.
     log.clear();
     EXPECT_EQ(NextFrame(), S_OK);
-    EXPECT_EQ(Events(), (Log{"TestCooperativeLevel", "Reset", "RestoreDeviceResources"}));
+    EXPECT_EQ(Events(), (Log{"TestCooperativeLevel", "Reset", "RestoreDeviceResources",
+                             "UpdateFrame", "RenderFrame", "UpdateFrameStats", "Present"}));
     EXPECT_TRUE(app->resourcesLive);
+    EXPECT_FALSE(app->awaitingReset);
 }
 
 TEST_F(Lifecycle, LostAgainDuringTheRecoveryResetWaitsAgain)

@@ -108,9 +108,9 @@ std::string TextWith(HRESULT code, const char* suffix)
 
 // CRecordingApp --------------------------------------------------------------
 
-void CRecordingApp::FailHook(const std::string& hook, HRESULT code, int times)
+void CRecordingApp::FailHook(const std::string& hook, HRESULT code, int times, int after)
 {
-    failures[hook] = {code, times};
+    failures[hook] = {code, times, after};
 }
 
 HRESULT CRecordingApp::Record(const char* hook)
@@ -118,13 +118,20 @@ HRESULT CRecordingApp::Record(const char* hook)
     log->push_back(hook);
     HRESULT result = S_OK;
     auto failure = failures.find(hook);
-    if (failure != failures.end() && failure->second.remaining != 0)
+    if (failure != failures.end() && failure->second.passing > 0)
+        --failure->second.passing;
+    else if (failure != failures.end() && failure->second.remaining != 0)
     {
         if (failure->second.remaining > 0)
             --failure->second.remaining;
         result = failure->second.code;
     }
     CheckHookOrder(hook, result);
+    if (fatalHook == hook)
+    {
+        fatalHook.clear();
+        ShowErrorMessage(E_FAIL, Fatal);
+    }
     return result;
 }
 
@@ -274,6 +281,13 @@ void ShellTest::SetUp()
                                       D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device)
     {
         log.push_back(std::string("CreateDevice(") + TypeName(type) + ")");
+        if (!createResults.empty())
+        {
+            const HRESULT queued = createResults.front();
+            createResults.pop_front();
+            if (FAILED(queued))
+                return queued;
+        }
         auto failure = createFailures.find(type);
         if (failure != createFailures.end())
             return failure->second;
@@ -419,15 +433,15 @@ void ShellTest::SendCommand(WORD command)
     SendMessageA(app->mainWindow, WM_COMMAND, MAKEWPARAM(command, 0), 0);
 }
 
-HRESULT ShellTest::IdleTurn()
+void ShellTest::IdleTurn()
 {
-    return app->ApplyPendingClientSize();
+    app->RunIdleDeviceWork();
 }
 
-HRESULT ShellTest::IdleTurnAfterSettling()
+void ShellTest::IdleTurnAfterSettling()
 {
     Advance(1.0);
-    return IdleTurn();
+    IdleTurn();
 }
 
 HRESULT ShellTest::NextFrame()

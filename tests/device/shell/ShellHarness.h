@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,8 +47,12 @@ class CRecordingApp : public CGraphicsApp
 public:
     explicit CRecordingApp(std::vector<std::string>* log) : log(log) {}
 
-    // The hook fails with the code on its next `times` calls (-1: always).
-    void FailHook(const std::string& hook, HRESULT code, int times = -1);
+    // The hook fails with the code on its next `times` calls (-1: always),
+    // after `after` more calls that succeed.
+    void FailHook(const std::string& hook, HRESULT code, int times = -1, int after = 0);
+    // The hook shows a fatal message (which closes the program) on its next
+    // call, then returns S_OK as if nothing had happened.
+    void ShowFatalInHook(const std::string& hook) { fatalHook = hook; }
 
     HRESULT PrepareWindowForModeChange() override;
     void UpdateFrameStats() override;
@@ -70,7 +75,9 @@ private:
     {
         HRESULT code;
         int remaining;
+        int passing;
     };
+    std::string fatalHook;
     HRESULT Record(const char* hook);
     void CheckHookOrder(const std::string& hook, HRESULT result);
 
@@ -115,11 +122,11 @@ protected:
 
     void SendCommand(WORD command);
 
-    // An idle turn of the loop before the frame: a waiting size change is
-    // applied if it is due.
-    HRESULT IdleTurn();
+    // An idle turn of the loop before the frame: an awaited rebuild, a
+    // waiting Alt+Enter and a waiting size change are taken if they can be.
+    void IdleTurn();
     // An idle turn after the size has stood still long enough.
-    HRESULT IdleTurnAfterSettling();
+    void IdleTurnAfterSettling();
     // One frame, after the clock moved on.
     HRESULT NextFrame();
 
@@ -143,6 +150,7 @@ protected:
     CFakeDevice9 refDevice;
     CFakeDevice9 swDevice;
     std::map<D3DDEVTYPE, HRESULT> createFailures; // CreateDevice fails for these types
+    std::deque<HRESULT> createResults;            // the next CreateDevice calls fail so, any type
     bool createReturnsNull = false;               // the Direct3D object cannot be made
     std::vector<std::string> log;
     std::unique_ptr<CRecordingApp> app;

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# A device that reports no vertex shaders (Wine told so by the value
+# MaxShaderModelVS = 0 of HKCU\Software\Wine\Direct3D, set in the tests' own
+# prefix for this run and taken away again at its end) offers software
+# vertex processing only. The device check accepts it and the effect loads,
+# but the technique's shaders cannot be made on it: one "ERROR" box names
+# the effect and the cause, and the program runs on with the ground and the
+# text, without the teapot, until Esc ends it with 0.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/demo-common.sh"
+e2e_init "$@"
+
+key='HKCU\Software\Wine\Direct3D'
+# The value the prefix held before, to put back; empty when it held none.
+previous=$({ "$E2E_WRAPPER" "$E2E_PREFIX" reg query "$key" /v MaxShaderModelVS 2>/dev/null || true; } |
+    tr -d '\r' | awk '$1 == "MaxShaderModelVS" {print $3}')
+
+restore_shader_model() {
+    local status=$?
+    set +e
+    timeout 30 wineserver -w >/dev/null 2>&1
+    if [ -n "$previous" ]; then
+        "$E2E_WRAPPER" "$E2E_PREFIX" reg add "$key" /v MaxShaderModelVS /t REG_DWORD \
+            /d "$((previous))" /f >/dev/null 2>&1
+    else
+        "$E2E_WRAPPER" "$E2E_PREFIX" reg delete "$key" /v MaxShaderModelVS /f >/dev/null 2>&1
+    fi
+    timeout 30 wineserver -w >/dev/null 2>&1
+    (exit "$status")
+    e2e_cleanup
+}
+trap restore_shader_model EXIT
+
+"$E2E_WRAPPER" "$E2E_PREFIX" reg add "$key" /v MaxShaderModelVS /t REG_DWORD /d 0 /f >/dev/null 2>&1 ||
+    e2e_fail "could not set MaxShaderModelVS in the tests' prefix"
+e2e_wait_wineserver_gone
+
+e2e_start
+demo_answer_box ERROR box-technique
+e2e_check 'the box names the effect and why it cannot be used' \
+    grep -qaF 'The effect file \"hlsl.fx\" cannot be used on this device:\n' "$E2E_LOG"
+e2e_check 'the box names the technique that does not validate' \
+    grep -qaF 'its technique \"TShader\" does not validate' "$E2E_LOG"
+e2e_check 'the box names the missing vertex shaders' \
+    grep -qaF 'The device runs vertex shaders 0.0' "$E2E_LOG"
+e2e_wait_window
+e2e_wait_scene
+sleep 1
+shot=$(e2e_screenshot without-vertex-shaders)
+lid=$(demo_crop "$shot" lid 236 200 40 40)
+e2e_check "no teapot: sky where its lid would stand ($(demo_clear "$lid") of 1600)" \
+    test "$(demo_clear "$lid")" -eq 1600
+ground=$(demo_crop "$shot" ground 200 330 110 110)
+e2e_check "the ground is drawn ($(demo_clear "$ground") sky pixels)" \
+    test "$(demo_clear "$ground")" -eq 0
+band=$(demo_crop "$shot" technique 0 492 400 20)
+e2e_check "the bottom line is the long one that says why ($(demo_yellow "$band") yellow pixels)" \
+    test "$(demo_yellow "$band")" -gt 200
+e2e_check 'no other box is shown' bash -c '! xdotool search --onlyvisible --name "^ERROR\$" | grep -q .'
+
+e2e_press Escape
+e2e_wait_exit
+e2e_check 'exit code is 0' test "$E2E_EXIT_CODE" -eq 0
+e2e_finish
