@@ -3,6 +3,7 @@
 // damaged field of a table, and every cut, is refused with a fault naming
 // what and where.
 #include "image/ImageFileCheck.h"
+#include "tests/support/TestFiles.h"
 #include "tests/unit/image/ImageWriter.h"
 
 #include <gtest/gtest.h>
@@ -534,16 +535,7 @@ TEST(ImageFileCheck, CutsALongFaultToItsBufferAndAcceptsNone)
 #ifdef PARALLAX_RUN_DIR
 Bytes ReadRunFile(const char* name)
 {
-    Bytes bytes;
-    const std::string path = std::string(PARALLAX_RUN_DIR) + "/" + name;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return bytes;
-    int c;
-    while ((c = std::fgetc(file)) != EOF)
-        bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(file);
-    return bytes;
+    return ReadFileBytes(std::string(PARALLAX_RUN_DIR) + "/" + name);
 }
 
 TEST(ImageFileCheck, PassesTheBuiltMedia)
