@@ -254,6 +254,8 @@ public:
     HRESULT RestoreDeviceResources() override
     {
         const double start = BenchSeconds();
+        if (resizing)
+            resetCallEnd = start;
         const HRESULT hr = CParallaxApp::RestoreDeviceResources();
         if (managedClone)
             MoveTeapotToManagedPool();
@@ -266,11 +268,25 @@ public:
 
     HRESULT InvalidateDeviceResources() override
     {
-        const double start = BenchSeconds();
+        double start = BenchSeconds();
         if (measuring && resetStart == 0.0)
+        {
             resetStart = start;
+            // A resize's reset path in its parts, as the bare program's: the
+            // frames still queued (the platform's reset waits for them
+            // first), our invalidation, the platform's Reset, our restore.
+            resizing = script[stepIndex].action == kGrow || script[stepIndex].action == kShrink;
+            if (resizing)
+            {
+                BenchFinishDeviceWork(renderDevice);
+                start = BenchSeconds();
+                queuedFinished = start;
+            }
+        }
         const HRESULT hr = CParallaxApp::InvalidateDeviceResources();
         NoteHook(start);
+        if (resizing)
+            invalidateEnd = BenchSeconds();
         return hr;
     }
 
@@ -427,6 +443,15 @@ private:
                 stepStart += settled;
             }
             BenchFigure(script[stepIndex].figure, Milliseconds(stepStart, end));
+            if (resizing)
+            {
+                BenchFigure("resize_reset_path", Milliseconds(resetStart, restoreEnd));
+                BenchFigure("resize_path_finish_queued", Milliseconds(resetStart, queuedFinished));
+                BenchFigure("resize_path_invalidate", Milliseconds(queuedFinished, invalidateEnd));
+                BenchFigure("resize_path_reset_call", Milliseconds(invalidateEnd, resetCallEnd));
+                BenchFigure("resize_path_restore", Milliseconds(resetCallEnd, restoreEnd));
+                resizing = false;
+            }
             // Where the step went: our hooks, the platform's reset or
             // rebuild between them, and the first frame after the restore.
             char figure[64];
@@ -604,7 +629,11 @@ private:
     double hookSeconds = 0.0;
     double restoreEnd = 0.0;
     double renderEnd = 0.0;
-    double resetStart = 0.0;  // the step's first InvalidateDeviceResources
+    double resetStart = 0.0; // the step's first InvalidateDeviceResources
+    bool resizing = false;   // the step is a resize whose reset has begun
+    double queuedFinished = 0.0;
+    double invalidateEnd = 0.0;
+    double resetCallEnd = 0.0;
     double callSeconds = 0.0; // how long the call that started the step took
     double rateStart = 0.0;
     int rateFrames = 0;

@@ -187,6 +187,23 @@ BEGIN {
             median(bv, pairs), median(cv, pairs), median(ev, pairs)))
     }
 
+    # The reset path of a resize against the bare program: each side
+    # first lets the frames it has queued finish, then invalidates, resets
+    # and restores (the bare program only resets).
+    split("resize_path_finish_queued|resize_path_invalidate|resize_path_reset_call|resize_path_restore|resize_reset_path", rp, "|")
+    for (j = 1; j in rp; j++) {
+        delete dv; delete bv
+        for (i = 1; i <= pairs; i++) { dv[i] = value["demo", i, rp[j]] + 0; bv[i] = value["bare", i, rp[j]] + 0 }
+        rd[j] = median(dv, pairs); rb[j] = median(bv, pairs)
+    }
+    line(sprintf("%-44s | %8s | %8s | %8s | %8s | %8s", "resize: reset path, ms (median)", "queued", "invalid.", "Reset", "restore", "whole"))
+    line(sprintf("%-44s | %8.1f | %8.1f | %8.1f | %8.1f | %8.1f", "  demo", rd[1], rd[2], rd[3], rd[4], rd[5]))
+    line(sprintf("%-44s | %8.1f | %8.1f | %8.1f | %8.1f | %8.1f", "  bare", rb[1], rb[2], rb[3], rb[4], rb[5]))
+    delete dv
+    for (i = 1; i <= pairs; i++) dv[i] = (value["demo", i, "resize_reset_path"] - value["demo", i, "resize_path_finish_queued"]) - (value["bare", i, "resize_reset_path"] - value["bare", i, "resize_path_finish_queued"])
+    d = median(dv, pairs)
+    single_line("  demo invalidate, Reset, restore - bare Reset", sprintf("%+.1f ms (median of the pairs)", d), "<= +5 ms", d <= 5 ? "met" : "not met")
+
     delete dv
     n = 0
     for (i = 1; i <= pairs; i++) if (("demo", i, "resize_settle_wait") in value) dv[++n] = value["demo", i, "resize_settle_wait"]
