@@ -103,6 +103,14 @@ public:
 
     // The first draw of each pipeline of the scene, into a target of its own
     // while the media load (demo/ProgramWarmUp.h).
+    // The teapot's clone as the first restore of the device made it, for
+    // the later restores (demo/main.cpp).
+    bool CopyKeptTangentVertices(ID3DXMesh* clone);
+    void KeepTangentVertices(ID3DXMesh* clone);
+    void DropKeptTangentVertices();
+    TangentVertex* keptTangentVertices = nullptr;
+    DWORD keptTangentVertexCount = 0;
+
     // The render and sampler states the scene draws with, set by the restore.
     void SetSceneStates();
     void WarmUpGroundProgram();

@@ -13,6 +13,7 @@
 #include <dxerr9.h>
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "demo/ClearColor.h"
@@ -279,8 +280,12 @@ HRESULT CParallaxApp::RestoreDeviceResources()
         if (SUCCEEDED(source->CloneMesh(source->GetOptions(), kTangentVertexDeclaration,
                                         renderDevice, &clone)))
         {
-            D3DXComputeNormals(clone, nullptr);
-            ComputeTangents(clone);
+            if (!CopyKeptTangentVertices(clone))
+            {
+                D3DXComputeNormals(clone, nullptr);
+                ComputeTangents(clone);
+                KeepTangentVertices(clone);
+            }
             ReleaseAndNull(teapot->drawMesh);
             teapot->drawMesh = clone;
         }
@@ -300,6 +305,49 @@ HRESULT CParallaxApp::RestoreDeviceResources()
     if (overlayFont)
         overlayFont->CreateDrawResources();
     return S_OK;
+}
+
+// The normals and tangents of the teapot's clone follow from its source
+// mesh alone, which a reset keeps: they are computed at the first restore of
+// a device and the later restores copy them (the computation is nearly all of
+// a restore's time). The copy is dropped with the source mesh.
+bool CParallaxApp::CopyKeptTangentVertices(ID3DXMesh* clone)
+{
+    if (!keptTangentVertices || clone->GetNumVertices() != keptTangentVertexCount ||
+        clone->GetNumBytesPerVertex() != sizeof(TangentVertex))
+        return false;
+    void* vertices = nullptr;
+    if (FAILED(clone->LockVertexBuffer(0, &vertices)))
+        return false;
+    std::memcpy(vertices, keptTangentVertices, keptTangentVertexCount * sizeof(TangentVertex));
+    clone->UnlockVertexBuffer();
+    return true;
+}
+
+void CParallaxApp::KeepTangentVertices(ID3DXMesh* clone)
+{
+    DropKeptTangentVertices();
+    if (clone->GetNumBytesPerVertex() != sizeof(TangentVertex))
+        return;
+    const DWORD count = clone->GetNumVertices();
+    TangentVertex* copy = new (std::nothrow) TangentVertex[count];
+    void* vertices = nullptr;
+    if (!copy || FAILED(clone->LockVertexBuffer(D3DLOCK_READONLY, &vertices)))
+    {
+        delete[] copy;
+        return;
+    }
+    std::memcpy(copy, vertices, count * sizeof(TangentVertex));
+    clone->UnlockVertexBuffer();
+    keptTangentVertices = copy;
+    keptTangentVertexCount = count;
+}
+
+void CParallaxApp::DropKeptTangentVertices()
+{
+    delete[] keptTangentVertices;
+    keptTangentVertices = nullptr;
+    keptTangentVertexCount = 0;
 }
 
 void CParallaxApp::SetSceneStates()
@@ -336,6 +384,7 @@ HRESULT CParallaxApp::DestroyDeviceResources()
     ReleaseAndNull(tangentDeclaration);
     ReleaseAndNull(normalTexture);
     ReleaseAndNull(heightTexture);
+    DropKeptTangentVertices();
     if (teapot)
         teapot->Unload();
     if (ground)
@@ -347,6 +396,7 @@ HRESULT CParallaxApp::DestroyDeviceResources()
 
 HRESULT CParallaxApp::ShutdownScene()
 {
+    DropKeptTangentVertices();
     DeleteAndNull(ground);
     DeleteAndNull(teapot);
     DeleteAndNull(overlayFont);
