@@ -13,12 +13,14 @@
 #include <dxerr9.h>
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "demo/ClearColor.h"
 #include "demo/SceneView.h"
 #include "demo/EffectLoading.h"
 #include "demo/OcclusionPass.h"
+#include "demo/ProgramWarmUp.h"
 #include "demo/TraceError.h"
 #include "mesh/Tangents.h"
 #include "util/MediaSearch.h"
@@ -161,6 +163,7 @@ HRESULT CParallaxApp::CreateDeviceResources()
     if (FAILED(hr))
         return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Ground", FALSE),
                                 "map.x", MediaLookup::MediaSearch);
+    WarmUpGroundProgram();
 
     // Read into memory and checked before D3DX sees it: the platform's effect
     // reader trusts every offset in the file, and a damaged one would crash it.
@@ -210,12 +213,76 @@ HRESULT CParallaxApp::CreateDeviceResources()
         else
         {
             occlusionHandle = FindOcclusionTechnique(renderDevice, effect);
+            WarmUpEffectProgram();
         }
     }
 
     if (overlayFont)
         overlayFont->BuildAtlas(renderDevice);
+    WarmUpOverlayProgram();
     return S_OK;
+}
+
+// Each pipeline the first frame draws with, drawn once as soon as what it
+// draws with is made (demo/ProgramWarmUp.h): the platform's render thread
+// compiles its program while the media go on loading. The states are the
+// frame's own, for the renderer builds each program for the states it is
+// drawn with (filters, depth test, blending, formats) as well.
+void CParallaxApp::WarmUpGroundProgram()
+{
+    ID3DXMesh* mesh = ground ? ground->SourceMesh() : nullptr;
+    CProgramWarmUp warmUp;
+    if (!mesh || !warmUp.Begin(renderDevice))
+        return;
+    SetSceneStates();
+    renderDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    renderDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    renderDevice->SetTexture(0, ground->textures && ground->materialCount ? ground->textures[0]
+                                                                          : nullptr);
+    // The mesh itself rather than a triangle in its layout: the renderer
+    // builds the program for the way the vertices come, too.
+    mesh->DrawSubset(0);
+    renderDevice->SetTexture(0, nullptr);
+}
+
+void CParallaxApp::WarmUpEffectProgram()
+{
+    CProgramWarmUp warmUp;
+    if (!effect || !tangentDeclaration || !warmUp.Begin(renderDevice))
+        return;
+    effect->SetTechnique(techniqueHandle);
+    effect->Begin(nullptr, 0);
+    effect->BeginPass(static_cast<UINT>(shaderIndex));
+    renderDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    renderDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    effect->SetMatrix(wvpHandle, &identity);
+    effect->SetTexture(normalMapHandle, normalTexture);
+    effect->SetTexture(heightMapHandle, heightTexture);
+    effect->SetTexture(decalHandle, teapot && teapot->textures && teapot->materialCount
+                                        ? teapot->textures[0]
+                                        : nullptr);
+    effect->CommitChanges();
+    renderDevice->SetVertexDeclaration(tangentDeclaration);
+    warmUp.DrawTriangle(sizeof(TangentVertex));
+    effect->EndPass();
+    effect->End();
+    effect->SetTexture(normalMapHandle, nullptr);
+    effect->SetTexture(heightMapHandle, nullptr);
+    effect->SetTexture(decalHandle, nullptr);
+}
+
+void CParallaxApp::WarmUpOverlayProgram()
+{
+    CProgramWarmUp warmUp;
+    if (!overlayFont || !warmUp.Begin(renderDevice))
+        return;
+    // The font's vertex buffer belongs to the restore; this one is dropped
+    // again at once.
+    if (SUCCEEDED(overlayFont->CreateDrawResources()))
+        overlayFont->DrawString(0.0f, 0.0f, kOverlayColor, "0", 0);
+    overlayFont->ReleaseDrawResources();
 }
 
 HRESULT CParallaxApp::RestoreDeviceResources()
@@ -233,22 +300,18 @@ HRESULT CParallaxApp::RestoreDeviceResources()
         if (SUCCEEDED(source->CloneMesh(source->GetOptions(), kTangentVertexDeclaration,
                                         renderDevice, &clone)))
         {
-            D3DXComputeNormals(clone, nullptr);
-            ComputeTangents(clone);
+            if (!CopyKeptTangentVertices(clone))
+            {
+                D3DXComputeNormals(clone, nullptr);
+                ComputeTangents(clone);
+                KeepTangentVertices(clone);
+            }
             ReleaseAndNull(teapot->drawMesh);
             teapot->drawMesh = clone;
         }
     }
 
-    renderDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
-    renderDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
-    renderDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    renderDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    // The ground's texture has a full mip chain; without a mip filter only
-    // its largest level is read and the ground shimmers as the view turns.
-    renderDevice->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
-    renderDevice->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-    renderDevice->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    SetSceneStates();
 
     const D3DXVECTOR3 eye(0.0f, 0.0f, -kRestoreEyeDistance);
     const D3DXVECTOR3 lookAt(0.0f, 0.0f, 0.0f);
@@ -262,6 +325,62 @@ HRESULT CParallaxApp::RestoreDeviceResources()
     if (overlayFont)
         overlayFont->CreateDrawResources();
     return S_OK;
+}
+
+// The normals and tangents of the teapot's clone follow from its source
+// mesh alone, which a reset keeps: they are computed at the first restore of
+// a device and the later restores copy them (the computation is nearly all of
+// a restore's time). The copy is dropped with the source mesh.
+bool CParallaxApp::CopyKeptTangentVertices(ID3DXMesh* clone)
+{
+    if (!keptTangentVertices || clone->GetNumVertices() != keptTangentVertexCount ||
+        clone->GetNumBytesPerVertex() != sizeof(TangentVertex))
+        return false;
+    void* vertices = nullptr;
+    if (FAILED(clone->LockVertexBuffer(0, &vertices)))
+        return false;
+    std::memcpy(vertices, keptTangentVertices, keptTangentVertexCount * sizeof(TangentVertex));
+    clone->UnlockVertexBuffer();
+    return true;
+}
+
+void CParallaxApp::KeepTangentVertices(ID3DXMesh* clone)
+{
+    DropKeptTangentVertices();
+    if (clone->GetNumBytesPerVertex() != sizeof(TangentVertex))
+        return;
+    const DWORD count = clone->GetNumVertices();
+    TangentVertex* copy = new (std::nothrow) TangentVertex[count];
+    void* vertices = nullptr;
+    if (!copy || FAILED(clone->LockVertexBuffer(D3DLOCK_READONLY, &vertices)))
+    {
+        delete[] copy;
+        return;
+    }
+    std::memcpy(copy, vertices, count * sizeof(TangentVertex));
+    clone->UnlockVertexBuffer();
+    keptTangentVertices = copy;
+    keptTangentVertexCount = count;
+}
+
+void CParallaxApp::DropKeptTangentVertices()
+{
+    delete[] keptTangentVertices;
+    keptTangentVertices = nullptr;
+    keptTangentVertexCount = 0;
+}
+
+void CParallaxApp::SetSceneStates()
+{
+    renderDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
+    renderDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+    renderDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    renderDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    // The ground's texture has a full mip chain; without a mip filter only
+    // its largest level is read and the ground shimmers as the view turns.
+    renderDevice->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+    renderDevice->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    renderDevice->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
 }
 
 HRESULT CParallaxApp::InvalidateDeviceResources()
@@ -285,6 +404,7 @@ HRESULT CParallaxApp::DestroyDeviceResources()
     ReleaseAndNull(tangentDeclaration);
     ReleaseAndNull(normalTexture);
     ReleaseAndNull(heightTexture);
+    DropKeptTangentVertices();
     if (teapot)
         teapot->Unload();
     if (ground)
@@ -296,6 +416,7 @@ HRESULT CParallaxApp::DestroyDeviceResources()
 
 HRESULT CParallaxApp::ShutdownScene()
 {
+    DropKeptTangentVertices();
     DeleteAndNull(ground);
     DeleteAndNull(teapot);
     DeleteAndNull(overlayFont);

@@ -20,8 +20,11 @@ constexpr int kDescriptionSize = 512;
 constexpr int kLabelLimit = kDeviceLabelSize - 1;
 // How long a size the window manager set outside a sizing loop must stand
 // before the device follows it: long enough to span the steps of a drag,
-// short enough not to be seen.
-constexpr DWORD kClientSizeSettleMs = 200;
+// short enough not to be seen. openbox and xfwm4 pass each motion of the
+// pointer on as a size at once, so the steps of a drag come as far apart as
+// the pointer's motions: at most about 65 ms apart at 30 motions a second on
+// a loaded machine (bench/drag).
+constexpr DWORD kClientSizeSettleMs = 100;
 
 const char* DeviceTypeLabel(D3DDEVTYPE type)
 {

@@ -109,7 +109,17 @@ HRESULT RunAction(Action action)
         const int height = action == kGrow ? kGrownClientHeight : kClientSize;
         ResizeClient(width, height);
         FillWindowed(width, height);
-        return bare.device->Reset(&bare.params);
+        // The reset path in the parts the demo's probe reports: the frames
+        // still queued, then Reset itself.
+        const double start = BenchSeconds();
+        BenchFinishDeviceWork(bare.device);
+        const double queuedFinished = BenchSeconds();
+        const HRESULT hr = bare.device->Reset(&bare.params);
+        const double end = BenchSeconds();
+        BenchFigure("resize_reset_path", (end - start) * 1000.0);
+        BenchFigure("resize_path_finish_queued", (queuedFinished - start) * 1000.0);
+        BenchFigure("resize_path_reset_call", (end - queuedFinished) * 1000.0);
+        return hr;
     }
     case kToFullscreen:
     {

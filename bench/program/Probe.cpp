@@ -14,13 +14,16 @@
 #include "bench/common/BenchProbe.h"
 #include "demo/ParallaxApp.h"
 #include "mesh/MeshFaceOrder.h"
+#include "mesh/Tangents.h"
 #include "mesh/VertexCacheOrder.h"
 #include "resources/resource.h"
 #include "util/MediaSearch.h"
+#include "util/Ownership.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -266,6 +269,8 @@ public:
     HRESULT RestoreDeviceResources() override
     {
         const double start = BenchSeconds();
+        if (resizing)
+            resetCallEnd = start;
         const HRESULT hr = CParallaxApp::RestoreDeviceResources();
         if (managedClone)
             MoveTeapotToManagedPool();
@@ -278,11 +283,25 @@ public:
 
     HRESULT InvalidateDeviceResources() override
     {
-        const double start = BenchSeconds();
+        double start = BenchSeconds();
         if (measuring && resetStart == 0.0)
+        {
             resetStart = start;
+            // A resize's reset path in its parts, as the bare program's: the
+            // frames still queued (the platform's reset waits for them
+            // first), our invalidation, the platform's Reset, our restore.
+            resizing = script[stepIndex].action == kGrow || script[stepIndex].action == kShrink;
+            if (resizing)
+            {
+                BenchFinishDeviceWork(renderDevice);
+                start = BenchSeconds();
+                queuedFinished = start;
+            }
+        }
         const HRESULT hr = CParallaxApp::InvalidateDeviceResources();
         NoteHook(start);
+        if (resizing)
+            invalidateEnd = BenchSeconds();
         return hr;
     }
 
@@ -439,6 +458,15 @@ private:
             if (settled > 0.0)
                 BenchFigure("resize_settle_wait", settled * 1000.0);
             BenchFigure(script[stepIndex].figure, Milliseconds(stepStart, end));
+            if (resizing)
+            {
+                BenchFigure("resize_reset_path", Milliseconds(resetStart, restoreEnd));
+                BenchFigure("resize_path_finish_queued", Milliseconds(resetStart, queuedFinished));
+                BenchFigure("resize_path_invalidate", Milliseconds(queuedFinished, invalidateEnd));
+                BenchFigure("resize_path_reset_call", Milliseconds(invalidateEnd, resetCallEnd));
+                BenchFigure("resize_path_restore", Milliseconds(resetCallEnd, restoreEnd));
+                resizing = false;
+            }
             // Where the step went: our hooks, the platform's reset or
             // rebuild between them, and the first frame after the restore.
             const double partsStart = stepStart + (settled > 0.0 ? settled : 0.0);
@@ -594,8 +622,126 @@ private:
         countingFrames = false;
         ReportMissRatios(teapot, renderDevice);
         ReportCreateParts(overlayFont, teapot, renderDevice);
+        ReportResetParts();
         ++stepIndex;
         ScheduleNext();
+    }
+
+    // The restore's parts one by one, on the invalidated device: figures
+    // "restore_part_<what>", each the median of three.
+    void ReportRestoreParts()
+    {
+        auto timed = [this](const char* name, auto make, auto drop)
+        {
+            double times[3];
+            for (double& t : times)
+            {
+                const double start = BenchSeconds();
+                make();
+                t = Milliseconds(start, BenchSeconds());
+                drop();
+            }
+            std::sort(times, times + 3);
+            char figure[64];
+            std::snprintf(figure, sizeof figure, "restore_part_%s", name);
+            BenchFigure(figure, times[1]);
+        };
+        timed(
+            "effect", [this] { effect->OnResetDevice(); }, [this] { effect->OnLostDevice(); });
+        timed(
+            "ground_clone", [this] { ground->CreateDrawMesh(renderDevice); },
+            [this] { ground->ReleaseDrawMesh(); });
+        ID3DXMesh* source = teapot->SourceMesh();
+        ID3DXMesh* clone = nullptr;
+        timed(
+            "teapot_clone",
+            [&] {
+                source->CloneMesh(source->GetOptions(), kTangentVertexDeclaration, renderDevice,
+                                  &clone);
+            },
+            [&] { ReleaseAndNull(clone); });
+        source->CloneMesh(source->GetOptions(), kTangentVertexDeclaration, renderDevice, &clone);
+        timed(
+            "teapot_normals", [&] { D3DXComputeNormals(clone, nullptr); }, [] {});
+        timed(
+            "teapot_tangents", [&] { ComputeTangents(clone); }, [] {});
+        ReleaseAndNull(clone);
+        timed(
+            "font", [this] { overlayFont->CreateDrawResources(); },
+            [this] { overlayFont->ReleaseDrawResources(); });
+    }
+
+    // What the platform's Reset costs with each part of what the program
+    // holds, at the end of the run: the device with everything and the
+    // programs of a frame just drawn, without the programs, then without the
+    // effect, the meshes and the textures, one after the other. Each reset
+    // runs on a device with nothing queued; figures "reset_alone_<case>".
+    void ReportResetParts()
+    {
+        constexpr int kRepeats = 3;
+        auto timedReset = [this](bool frameBefore)
+        {
+            if (frameBefore && SUCCEEDED(RestoreDeviceResources()))
+            {
+                CParallaxApp::RenderFrame();
+                renderDevice->Present(nullptr, nullptr, nullptr, nullptr);
+                InvalidateDeviceResources();
+            }
+            BenchFinishDeviceWork(renderDevice);
+            const double start = BenchSeconds();
+            renderDevice->Reset(&presentParams);
+            return Milliseconds(start, BenchSeconds());
+        };
+        auto report = [&](const char* name, bool frameBefore)
+        {
+            double times[kRepeats];
+            for (double& t : times)
+                t = timedReset(frameBefore);
+            std::sort(times, times + kRepeats);
+            char figure[64];
+            std::snprintf(figure, sizeof figure, "reset_alone_%s", name);
+            BenchFigure(figure, times[kRepeats / 2]);
+        };
+        resourcesLive = false;
+        InvalidateDeviceResources();
+        ReportRestoreParts();
+        report("after_a_frame", true);
+        report("nothing_drawn", false);
+        // The textures in the renderer, as a frame leaves them, but no program.
+        auto preloaded = [this](bool)
+        {
+            for (IDirect3DTexture9* texture : {heightTexture, normalTexture})
+                if (texture)
+                    texture->PreLoad();
+            for (CFileMesh* mesh : {teapot, ground})
+                for (DWORD i = 0; mesh && mesh->textures && i < mesh->materialCount; ++i)
+                    if (mesh->textures[i])
+                        mesh->textures[i]->PreLoad();
+            BenchFinishDeviceWork(renderDevice);
+            const double start = BenchSeconds();
+            renderDevice->Reset(&presentParams);
+            return Milliseconds(start, BenchSeconds());
+        };
+        {
+            double times[kRepeats];
+            for (double& t : times)
+                t = preloaded(false);
+            std::sort(times, times + kRepeats);
+            BenchFigure("reset_alone_textures_in_renderer", times[kRepeats / 2]);
+        }
+        ReleaseAndNull(effect);
+        report("without_effect", false);
+        teapot->Unload();
+        ground->Unload();
+        report("without_meshes", false);
+        ReleaseAndNull(heightTexture);
+        ReleaseAndNull(normalTexture);
+        overlayFont->ReleaseAtlas();
+        report("without_textures", false);
+        ReleaseAndNull(tangentDeclaration);
+        report("without_declaration", false);
+        if (SUCCEEDED(RestoreDeviceResources()))
+            resourcesLive = true;
     }
 
 public:
@@ -617,7 +763,11 @@ private:
     double hookSeconds = 0.0;
     double restoreEnd = 0.0;
     double renderEnd = 0.0;
-    double resetStart = 0.0;  // the step's first InvalidateDeviceResources
+    double resetStart = 0.0; // the step's first InvalidateDeviceResources
+    bool resizing = false;   // the step is a resize whose reset has begun
+    double queuedFinished = 0.0;
+    double invalidateEnd = 0.0;
+    double resetCallEnd = 0.0;
     double callSeconds = 0.0; // how long the call that started the step took
     double rateStart = 0.0;
     int rateFrames = 0;

@@ -187,6 +187,40 @@ BEGIN {
             median(bv, pairs), median(cv, pairs), median(ev, pairs)))
     }
 
+    # The reset path of a resize against the bare program: each side
+    # first lets the frames it has queued finish, then invalidates, resets
+    # and restores (the bare program only resets).
+    split("resize_path_finish_queued|resize_path_invalidate|resize_path_reset_call|resize_path_restore|resize_reset_path", rp, "|")
+    for (j = 1; j in rp; j++) {
+        delete dv; delete bv
+        for (i = 1; i <= pairs; i++) { dv[i] = value["demo", i, rp[j]] + 0; bv[i] = value["bare", i, rp[j]] + 0 }
+        rd[j] = median(dv, pairs); rb[j] = median(bv, pairs)
+    }
+    line(sprintf("%-44s | %8s | %8s | %8s | %8s | %8s", "resize: reset path, ms (median)", "queued", "invalid.", "Reset", "restore", "whole"))
+    line(sprintf("%-44s | %8.1f | %8.1f | %8.1f | %8.1f | %8.1f", "  demo", rd[1], rd[2], rd[3], rd[4], rd[5]))
+    line(sprintf("%-44s | %8.1f | %8.1f | %8.1f | %8.1f | %8.1f", "  bare", rb[1], rb[2], rb[3], rb[4], rb[5]))
+    delete dv
+    for (i = 1; i <= pairs; i++) dv[i] = (value["demo", i, "resize_reset_path"] - value["demo", i, "resize_path_finish_queued"]) - (value["bare", i, "resize_reset_path"] - value["bare", i, "resize_path_finish_queued"])
+    d = median(dv, pairs)
+    single_line("  demo invalidate, Reset, restore - bare Reset", sprintf("%+.1f ms (median of the pairs)", d), "<= +5 ms", d <= 5 ? "met" : "not met")
+    h = rd[2] + rd[4]
+    single_line("  of it our hooks (invalidate, restore)", sprintf("%.1f ms", h), "<= 5 ms", h <= 5 ? "met" : "not met")
+
+    # From the longer run: the restore in its parts, and the platform Reset
+    # with each part of what the program holds taken away in turn.
+    line(sprintf("%-44s | effect %.2f | ground clone %.2f | teapot clone %.2f, normals %.2f, tangents %.2f | font %.2f",
+        "  restore parts, ms (one run, median of 3)", value["alloc", 1, "restore_part_effect"],
+        value["alloc", 1, "restore_part_ground_clone"], value["alloc", 1, "restore_part_teapot_clone"],
+        value["alloc", 1, "restore_part_teapot_normals"], value["alloc", 1, "restore_part_teapot_tangents"],
+        value["alloc", 1, "restore_part_font"]))
+    line(sprintf("%-44s | after a frame %.1f | nothing drawn since %.1f | textures in the renderer %.1f",
+        "  Reset alone, ms (one run, median of 3)", value["alloc", 1, "reset_alone_after_a_frame"],
+        value["alloc", 1, "reset_alone_nothing_drawn"], value["alloc", 1, "reset_alone_textures_in_renderer"]))
+    line(sprintf("%-44s | then without the effect %.1f, the meshes %.1f, the textures %.1f, the declaration %.1f",
+        "", value["alloc", 1, "reset_alone_without_effect"], value["alloc", 1, "reset_alone_without_meshes"],
+        value["alloc", 1, "reset_alone_without_textures"], value["alloc", 1, "reset_alone_without_declaration"]))
+    line("  (a Reset drops the programs the frames compiled; what the program holds costs it nothing)")
+
     delete dv
     n = 0
     for (i = 1; i <= pairs; i++) if (("demo", i, "resize_settle_wait") in value) dv[++n] = value["demo", i, "resize_settle_wait"]
