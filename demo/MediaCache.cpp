@@ -14,31 +14,86 @@ namespace
 constexpr int kPathSize = MAX_PATH;
 
 // A file as it was when its contents were kept: a file that is missing has a
-// stamp too, so that a file that appears later counts as a change.
+// stamp too, so that a file that appears later counts as a change. Size and
+// last-write time alone miss a file rewritten with other bytes of the same
+// size whose time was kept or set back (a copy that keeps times, an archive
+// unpacked, a backup restored), and textures of one size and format always
+// have the same size; so a stamp also holds a hash of the bytes.
 struct FileStamp
 {
     char path[kPathSize] = "";
     bool exists = false;
     WIN32_FILE_ATTRIBUTE_DATA data = {};
+    bool hashed = false; // false for a file that could not be read
+    UINT64 hash = 0;
 };
+
+// FNV-1a's offset and prime, eight bytes at a time, each step folding the
+// high half down so that every bit of the input reaches every bit of the
+// hash. Not a defence against a chosen collision, only against an accident.
+constexpr UINT64 kHashStart = 0xcbf29ce484222325ull;
+constexpr UINT64 kHashPrime = 0x100000001b3ull;
+
+UINT64 HashStep(UINT64 hash, UINT64 word)
+{
+    hash = (hash ^ word) * kHashPrime;
+    return hash ^ (hash >> 32);
+}
+
+bool HashFile(const char* path, UINT64& hash)
+{
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    static BYTE chunk[1 << 16]; // a multiple of eight: only the last read has a tail
+    hash = kHashStart;
+    UINT64 total = 0;
+    DWORD got = 0;
+    bool read = true;
+    while ((read = ReadFile(file, chunk, sizeof chunk, &got, nullptr) != 0) && got > 0)
+    {
+        DWORD at = 0;
+        for (; at + 8 <= got; at += 8)
+        {
+            UINT64 word = 0;
+            std::memcpy(&word, chunk + at, 8);
+            hash = HashStep(hash, word);
+        }
+        for (; at < got; ++at)
+            hash = HashStep(hash, chunk[at]);
+        total += got;
+    }
+    CloseHandle(file);
+    hash = HashStep(hash, total);
+    return read;
+}
 
 FileStamp StampOf(const char* path)
 {
     FileStamp stamp;
     CopyBoundedString(stamp.path, path, kPathSize);
     stamp.exists = GetFileAttributesExA(path, GetFileExInfoStandard, &stamp.data) != 0;
+    stamp.hashed = stamp.exists && HashFile(path, stamp.hash);
     return stamp;
 }
 
+// Size and time first, as they cost nothing; the bytes are read only when
+// those agree.
 bool Unchanged(const FileStamp& kept)
 {
-    const FileStamp now = StampOf(kept.path);
-    if (now.exists != kept.exists)
+    WIN32_FILE_ATTRIBUTE_DATA now = {};
+    const bool exists = GetFileAttributesExA(kept.path, GetFileExInfoStandard, &now) != 0;
+    if (exists != kept.exists)
         return false;
-    return !now.exists ||
-           (now.data.nFileSizeLow == kept.data.nFileSizeLow &&
-            now.data.nFileSizeHigh == kept.data.nFileSizeHigh &&
-            CompareFileTime(&now.data.ftLastWriteTime, &kept.data.ftLastWriteTime) == 0);
+    if (!exists)
+        return true;
+    if (now.nFileSizeLow != kept.data.nFileSizeLow ||
+        now.nFileSizeHigh != kept.data.nFileSizeHigh ||
+        CompareFileTime(&now.ftLastWriteTime, &kept.data.ftLastWriteTime) != 0)
+        return false;
+    UINT64 hash = 0;
+    return kept.hashed && HashFile(kept.path, hash) && hash == kept.hash;
 }
 
 // The device the contents were made for: a format or a pool chosen for one

@@ -2,12 +2,21 @@
 # The ten-minute soak: the program runs, drawing frames, with a key now and
 # then; every 15 s its resident memory, its handles, GDI and USER objects and
 # threads (as Windows keeps them) and the X windows on the screen are sampled.
-# After the first minute, which holds the start-up's growth, resident memory
-# may grow by less than 2 %, and handles and GDI objects stay flat. The
-# figures are printed last. SOAK_SECONDS shortens the run for a trial.
+# The device is rebuilt through the "Direct3D Settings" dialog as a user
+# does it: F2, then by turns the depth/stencil format and the vertex
+# processing moved to the last of their lists, nothing changed, both moved
+# to the first, nothing changed, then OK; after each rebuild no box stands
+# and frames are drawn again. The first minute holds the start-up's growth
+# and one round of those settings at 15 s intervals (each new setting makes
+# the renderer compile and keep programs of its own once); from then on one
+# rebuild a minute, ending on the settings of the baseline. After the first
+# minute resident memory may grow by less than 2 %, and handles and GDI
+# objects stay flat. The figures are printed last. SOAK_SECONDS shortens the
+# run for a trial, SOAK_REBUILD_EVERY spaces the later rebuilds.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../e2e/lib.sh"
 source "$here/../e2e/dialog-common.sh"
+source "$here/../e2e/demo-common.sh"
 source "$here/soak-common.sh"
 e2e_init "$@"
 
@@ -16,6 +25,64 @@ SOAK_WARM_UP=${SOAK_WARM_UP:-60}
 SOAK_STEP=15
 # Handles and objects may wobble by a few while a frame or a key is handled.
 SOAK_FLAT_TOLERANCE=${SOAK_FLAT_TOLERANCE:-3}
+SOAK_REBUILD_EVERY=${SOAK_REBUILD_EVERY:-60}
+# The round of the first minute, at these seconds; the later rebuilds follow
+# it every SOAK_REBUILD_EVERY seconds, from one and a half minutes on.
+SOAK_WARM_UP_REBUILDS=(15 30 45)
+SOAK_REBUILD_AFTER_WARM_UP=${SOAK_REBUILD_AFTER_WARM_UP:-90}
+# By turns: both lists to their last item, nothing, both to their first
+# item, nothing.
+rebuild_kinds=(last nothing first nothing)
+rebuilds=0
+rebuilds_changed=0
+rebuild_longest=0
+
+# soak_rebuild KIND: F2, the change of KIND (the lists are reached by their
+# labels' mnemonics, Alt+P and Alt+V, and moved with Home or End), OK by
+# Return; then the dialog is gone, no box stands, the scene is shown and
+# frames are drawn again.
+soak_rebuild() {
+    local kind=$1 key list started_at
+    SOAK_ALLOWED_WINDOW=$DIALOG_TITLE
+    dialog_open_by_f2 >/dev/null
+    case "$kind" in
+    first) key=Home ;;
+    last) key=End ;;
+    *) key= ;;
+    esac
+    if [ -n "$key" ]; then
+        for list in p v; do
+            dialog_press "$list" alt
+            dialog_press "$key"
+        done
+        rebuilds_changed=$((rebuilds_changed + 1))
+    fi
+    started_at=$SECONDS
+    dialog_press Return
+    dialog_wait_closed >/dev/null
+    SOAK_ALLOWED_WINDOW=
+    rebuilds=$((rebuilds + 1))
+    e2e_program_running || e2e_fail "the program ended after rebuild $rebuilds ($kind)"
+    soak_no_box || e2e_fail "a box stood after rebuild $rebuilds ($kind)"
+    e2e_wait_scene
+    soak_frames_drawn || e2e_fail "no frame is drawn after rebuild $rebuilds ($kind)"
+    [ $((SECONDS - started_at)) -gt "$rebuild_longest" ] && rebuild_longest=$((SECONDS - started_at))
+    e2e_note "rebuild $rebuilds ($kind): the scene is drawn again after $((SECONDS - started_at)) s"
+}
+
+# soak_frames_drawn: two captures of the client area half a second apart
+# differ (the teapot turns and the statistics line changes), for up to 10 s.
+soak_frames_drawn() {
+    local try first second
+    for try in 1 2 3 4 5 6 7 8 9 10; do
+        first=$(demo_crop "$(e2e_screenshot frames-a)" frames-a 0 0 512 512)
+        sleep 0.5
+        second=$(demo_crop "$(e2e_screenshot frames-b)" frames-b 0 0 512 512)
+        [ "$(demo_differing "$first" "$second")" -gt 0 ] && return 0
+        sleep 0.5
+    done
+    return 1
+}
 
 # Frames are counted by the program's own presents: keep the log small, only
 # the errors and the debugger output.
@@ -31,6 +98,7 @@ echo "# seconds rss_kib handles gdi user threads x_windows" >"$samples"
 started=$SECONDS
 baseline=
 keys=0
+next_rebuild=${SOAK_WARM_UP_REBUILDS[0]}
 scene_keys=(space Left Right Up Down z x)
 while :; do
     elapsed=$((SECONDS - started))
@@ -45,6 +113,16 @@ while :; do
         baseline=$line
     fi
     [ "$elapsed" -ge "$SOAK_SECONDS" ] && break
+    if [ "$elapsed" -ge "$next_rebuild" ]; then
+        soak_rebuild "${rebuild_kinds[$((rebuilds % ${#rebuild_kinds[@]}))]}"
+        if [ "$rebuilds" -lt "${#SOAK_WARM_UP_REBUILDS[@]}" ]; then
+            next_rebuild=${SOAK_WARM_UP_REBUILDS[$rebuilds]}
+        elif [ "$next_rebuild" -lt "$SOAK_REBUILD_AFTER_WARM_UP" ]; then
+            next_rebuild=$SOAK_REBUILD_AFTER_WARM_UP
+        else
+            next_rebuild=$((next_rebuild + SOAK_REBUILD_EVERY))
+        fi
+    fi
     # A key now and then, so the frame code runs its key paths too.
     e2e_focus
     e2e_hold_key "${scene_keys[$((keys % ${#scene_keys[@]}))]}"
@@ -52,6 +130,7 @@ while :; do
     sleep "$SOAK_STEP"
 done
 final=$line
+e2e_check 'frames are still drawn at the end' soak_frames_drawn
 
 e2e_press Escape
 e2e_wait_exit 30
@@ -80,6 +159,7 @@ else
         test "$max_gdi" -le $((base_gdi + SOAK_FLAT_TOLERANCE))
 fi
 e2e_check "handles were counted ($base_handles)" test "$base_handles" -gt 0
+e2e_check "the device was rebuilt through the dialog ($rebuilds times)" test "$rebuilds" -gt 0
 
 cat <<EOF
 soak figures (${final%% *} s, baseline at ${baseline%% *} s, samples in $samples):
@@ -89,6 +169,7 @@ soak figures (${final%% *} s, baseline at ${baseline%% *} s, samples in $samples
   threads          ${base_threads} -> ${end_threads}
   X windows        ${base_windows} -> ${end_windows}
   keys pressed     $keys
+  dialog rebuilds  $rebuilds ($rebuilds_changed with changed settings; scene back within ${rebuild_longest} s at most)
   message boxes    0
   exit code        $E2E_EXIT_CODE
 EOF

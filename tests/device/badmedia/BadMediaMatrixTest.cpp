@@ -13,16 +13,12 @@
 #include <cstring>
 #include <ostream>
 
-#include "shell/AppResults.h"
 #include "tests/support/TestDevice.h"
 
 #include <d3dx9.h>
 
 namespace
 {
-constexpr int kFatal = 1;
-constexpr int kFallback = 2;
-
 enum class Outcome
 {
     Ends,              // Create fails after its boxes; the close ran
@@ -30,12 +26,27 @@ enum class Outcome
     Runs,              // frames with everything, or all the file offers
 };
 
+// A box as the user sees it. The text is written out whole; only where the
+// middle of a text names a fault the effect check found (its own words, told
+// by the checker's tests) are its beginning and its end given instead. In
+// either, "%FOLDER%" stands for the folder the program was started in.
 struct ExpectedBox
 {
     std::string title;
-    std::string text;
-    bool wholeText;
+    std::string text; // the whole text, or its beginning
+    unsigned type = 0;
+    bool wholeText = true;
+    std::string ending; // when not whole: how the text ends
 };
+
+ExpectedBox Box(const char* title, const std::string& text, unsigned type)
+{
+    ExpectedBox box;
+    box.title = title;
+    box.text = text;
+    box.type = type;
+    return box;
+}
 
 struct MediaCase
 {
@@ -57,21 +68,61 @@ void PrintTo(const MediaCase& entry, std::ostream* out)
 const std::vector<bool> kAllTeapotTextures = {true, true, true};
 const std::vector<bool> kGroundTexture = {true};
 
-ExpectedBox Shell(HRESULT code, int kind)
-{
-    return {"main", ShellText(code, kind), true};
-}
+// The boxes of the shell: titled with the window's caption, an error icon for
+// a fatal message, a warning icon for the offer of the reference device.
+const ExpectedBox kMediaMissingBox =
+    Box("main", "Could not load required media.\n\nThis sample will now exit.", MB_ICONERROR);
+const ExpectedBox kMeshMalformedBox = Box(
+    "main",
+    "Could not load required media.\nA mesh file holds faces that name vertices\nor materials it "
+    "does not have.\n\nThis sample will now exit.",
+    MB_ICONERROR);
+const ExpectedBox kGenericFallbackBox =
+    Box("main",
+        "Generic application error. Enable\ndebug output for detailed information.\n\nSwitching to "
+        "the reference rasterizer,\na software device that implements the entire\nDirect3D feature "
+        "set, but runs very slowly.",
+        MB_ICONWARNING);
+const ExpectedBox kGenericFatalBox =
+    Box("main",
+        "Generic application error. Enable\ndebug output for detailed information.\n\nThis sample "
+        "will now exit.",
+        MB_ICONERROR);
 
 // A load failure whose code has no text of its own: first the offer of the
 // reference device, then, as that fails alike, the fatal message.
 std::vector<ExpectedBox> GenericFailure()
 {
-    return {Shell(E_FAIL, kFallback), Shell(E_FAIL, kFatal)};
+    return {kGenericFallbackBox, kGenericFatalBox};
 }
 
 std::vector<ExpectedBox> MissingMedia()
 {
-    return {Shell(APP_E_MEDIA_MISSING, kFatal)};
+    return {kMediaMissingBox};
+}
+
+// The demo's box for an effect file it cannot use: titled "ERROR", the single
+// button OK, the file named with the cause, and what happens next.
+ExpectedBox EffectBox(const std::string& cause)
+{
+    return Box("ERROR",
+               "The effect file \"hlsl.fx\" could not be loaded:\n" + cause +
+                   "\n\nThe scene is drawn without the teapot.",
+               MB_OK);
+}
+
+const char kNotACompiledEffect[] = "it is not a compiled effect (it does not start with\nthe tag "
+                                   "0xFEFF0901 that the packer writes).";
+
+ExpectedBox DamagedEffectBox()
+{
+    ExpectedBox box =
+        Box("ERROR",
+            "The effect file \"hlsl.fx\" could not be loaded:\nit is a damaged compiled effect:\n",
+            MB_OK);
+    box.wholeText = false;
+    box.ending = ".\n\nThe scene is drawn without the teapot.";
+    return box;
 }
 
 std::string Garbage(size_t size)
@@ -159,6 +210,21 @@ const MediaFile kFiles[] = {
     {"brick-sand.dds", "TeapotSpoutTexture", Role::MaterialTexture, 2, -1},
 };
 
+// What the effect's box says of each damage.
+ExpectedBox EffectBoxFor(const std::string& damage)
+{
+    if (damage == "Missing")
+        return EffectBox("there is no such file in the folder\n%FOLDER%.");
+    if (damage == "Empty")
+        return EffectBox("it is empty.");
+    if (damage == "Folder")
+        return EffectBox("it is a folder, not a file.");
+    if (damage == "Truncated")
+        return DamagedEffectBox();
+    // The garbage, and a bitmap under the effect's name.
+    return EffectBox(kNotACompiledEffect);
+}
+
 MediaCase DamagedCase(const MediaFile& file, const Damage& damage)
 {
     MediaCase entry;
@@ -173,7 +239,7 @@ MediaCase DamagedCase(const MediaFile& file, const Damage& damage)
     switch (file.role)
     {
     case Role::Effect:
-        entry.boxes = {{"ERROR", kEffectHeading, false}};
+        entry.boxes = {EffectBoxFor(damageName)};
         entry.outcome = Outcome::RunsWithoutEffect;
         break;
     case Role::SceneTexture:
@@ -363,7 +429,7 @@ struct Shape
     // The file's text, given the texture the mesh normally names and the
     // case's folder.
     std::function<std::string(const std::string& texture, const std::string& folder)> text;
-    bool refused;     // APP_E_MESH_MALFORMED
+    bool refused;     // as a malformed mesh, fatal
     bool hasMaterial; // one material, textured unless textureLoads is false
     bool textureLoads;
 };
@@ -414,7 +480,7 @@ MediaCase ShapeCase(const char* file, const char* caseName, const char* texture,
         fileName == "t-pot.x" ? entry.teapotTextures : entry.groundTextures;
     if (shape.refused)
     {
-        entry.boxes = {Shell(APP_E_MESH_MALFORMED, kFatal)};
+        entry.boxes = {kMeshMalformedBox};
         entry.outcome = Outcome::Ends;
         return entry;
     }
@@ -477,6 +543,14 @@ std::vector<MediaCase> AllCases()
     return cases;
 }
 
+std::string InFolder(std::string text, const std::string& folder)
+{
+    const size_t at = text.find("%FOLDER%");
+    if (at != std::string::npos)
+        text.replace(at, 8, folder);
+    return text;
+}
+
 class BadMedia : public testing::TestWithParam<MediaCase>
 {
 };
@@ -497,12 +571,19 @@ TEST_P(BadMedia, ShowsTheBoxesItMustAndRunsOnOrEnds)
     for (size_t i = 0; i < run.boxes.size(); ++i)
     {
         const ExpectedBox& expected = entry.boxes[i];
+        const std::string& text = run.boxes[i].text;
         EXPECT_EQ(run.boxes[i].title, expected.title) << "box " << i;
+        EXPECT_EQ(run.boxes[i].type, expected.type) << "box " << i;
+        const std::string beginning = InFolder(expected.text, start);
         if (expected.wholeText)
-            EXPECT_EQ(run.boxes[i].text, expected.text) << "box " << i;
-        else
-            EXPECT_EQ(run.boxes[i].text.compare(0, expected.text.size(), expected.text), 0)
-                << "box " << i << ": " << run.boxes[i].text;
+        {
+            EXPECT_EQ(text, beginning) << "box " << i;
+            continue;
+        }
+        EXPECT_EQ(text.compare(0, beginning.size(), beginning), 0) << "box " << i << ": " << text;
+        ASSERT_GT(text.size(), beginning.size() + expected.ending.size()) << "box " << i;
+        EXPECT_EQ(text.substr(text.size() - expected.ending.size()), expected.ending)
+            << "box " << i << ": " << text;
     }
     EXPECT_TRUE(run.closedCleanly);
 

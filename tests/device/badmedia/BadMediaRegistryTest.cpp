@@ -116,7 +116,9 @@ TEST(BadMediaRegistryElsewhere, MeshFoundNowhereWithTheSdkFolderSetIsMissingMedi
     ASSERT_TRUE(samples.written);
     const ProgramRun run = RunProgramIn(folder);
     ASSERT_EQ(run.boxes.size(), 1u);
-    EXPECT_EQ(run.boxes[0].text, ShellText(static_cast<long>(0x8200000B), 1));
+    EXPECT_EQ(run.boxes[0].title, "main");
+    EXPECT_EQ(run.boxes[0].text, "Could not load required media.\n\nThis sample will now exit.");
+    EXPECT_EQ(run.boxes[0].type, static_cast<unsigned>(MB_ICONERROR));
     EXPECT_TRUE(FAILED(run.created));
     EXPECT_TRUE(run.closedCleanly);
 }

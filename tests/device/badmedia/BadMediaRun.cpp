@@ -5,8 +5,6 @@
 #include "demo/ParallaxApp.h"
 #include "shell/ErrorMessages.h"
 
-const char kEffectHeading[] = "The effect file \"hlsl.fx\" could not be loaded:\n";
-
 namespace
 {
 std::vector<SeenBox>* seenBoxes = nullptr;
@@ -162,14 +160,4 @@ ProgramRun RunProgramIn(const std::string& folder, int frames)
     seenBoxes = nullptr;
     SetCurrentDirectoryA(previous);
     return run;
-}
-
-std::string ShellText(long code, int kind)
-{
-    std::string text = ErrorMessageText(code);
-    if (kind == 1)
-        text += kFatalSuffix;
-    else if (kind == 2)
-        text += kReferenceFallbackSuffix;
-    return text;
 }

@@ -44,7 +44,3 @@ ProgramRun RunProgramIn(const std::string& folder, int frames = 3);
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 bool CopyOneFile(const std::string& from, const std::string& to);
-
-// The texts the program's boxes show.
-std::string ShellText(long code, int kind); // kind: 1 fatal, 2 reference fallback
-extern const char kEffectHeading[];

@@ -1,7 +1,8 @@
 // CMediaCache: a second load on the same kind of device rebuilds textures
 // and meshes from memory, equal to what the files give; a file that changed,
 // a texture a mesh names that changed, or another device type loads from the
-// files again; failures are the loader's own.
+// files again, also when the change kept the file's size and last-write
+// time; failures are the loader's own.
 #include "demo/MediaCache.h"
 #include "tests/support/TestDevice.h"
 
@@ -125,6 +126,99 @@ void Rewrite(const char* target, const char* source)
     std::fclose(out);
 }
 
+std::string FileBytes(const char* name)
+{
+    std::string bytes;
+    FILE* in = std::fopen(name, "rb");
+    if (!in)
+        return bytes;
+    char chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+        bytes.append(chunk, got);
+    std::fclose(in);
+    return bytes;
+}
+
+// Writes other bytes of the same size into a file and gives it back its
+// last-write time: what a copy that keeps times (an archive unpacked, a
+// backup restored, an editor that saves in place quickly enough) leaves.
+void ReplaceKeepingSizeAndTime(const char* target, const std::string& bytes)
+{
+    WIN32_FILE_ATTRIBUTE_DATA before = {};
+    ASSERT_TRUE(GetFileAttributesExA(target, GetFileExInfoStandard, &before)) << target;
+    ASSERT_EQ(static_cast<size_t>(before.nFileSizeLow), bytes.size()) << target;
+    ASSERT_NE(FileBytes(target), bytes) << target;
+    FILE* out = std::fopen(target, "wb");
+    ASSERT_NE(nullptr, out) << target;
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    HANDLE file = CreateFileA(target, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file) << target;
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &before.ftLastWriteTime));
+    CloseHandle(file);
+    WIN32_FILE_ATTRIBUTE_DATA after = {};
+    ASSERT_TRUE(GetFileAttributesExA(target, GetFileExInfoStandard, &after));
+    ASSERT_EQ(before.nFileSizeLow, after.nFileSizeLow);
+    ASSERT_EQ(0, CompareFileTime(&before.ftLastWriteTime, &after.ftLastWriteTime));
+}
+
+// The mesh file with its first vertex moved, the rest byte for byte the same:
+// in the binary form the first float of the first float list (the
+// positions), in the text form the first position written out.
+std::string MeshWithFirstVertexMoved(const char* name)
+{
+    std::string bytes = FileBytes(name);
+    if (bytes.compare(8, 4, "txt ") == 0)
+    {
+        static const char kFirst[] = "\n 0.0;0.0;0.0;,";
+        static const char kMoved[] = "\n 0.5;0.5;0.0;,";
+        const size_t at = bytes.find(kFirst);
+        if (at == std::string::npos)
+            return std::string();
+        bytes.replace(at, sizeof kFirst - 1, kMoved);
+        return bytes;
+    }
+    size_t at = 16;
+    while (at + 6 <= bytes.size())
+    {
+        WORD token = 0;
+        DWORD count = 0;
+        std::memcpy(&token, bytes.data() + at, 2);
+        at += 2;
+        if (token == 10 || token == 11)
+            continue;
+        std::memcpy(&count, bytes.data() + at, 4);
+        if (token == 7 && count > 0)
+        {
+            float x = 0.0f;
+            std::memcpy(&x, bytes.data() + at + 4, 4);
+            x += 0.25f;
+            std::memcpy(&bytes[at + 4], &x, 4);
+            return bytes;
+        }
+        if (token == 1 || token == 2)
+            at += 4 + count + (token == 2 ? 2 : 0);
+        else if (token == 6)
+            at += 4 + static_cast<size_t>(count) * 4;
+        else
+            break;
+    }
+    return std::string(); // no positions found: the test's own fault
+}
+
+// A DDS file with every byte after its header inverted: the same size and
+// format, other pixels.
+std::string DdsWithPixelsInverted(const char* name)
+{
+    const size_t kHeader = 128;
+    std::string bytes = FileBytes(name);
+    for (size_t at = kHeader; at < bytes.size(); ++at)
+        bytes[at] = static_cast<char>(~bytes[at]);
+    return bytes;
+}
+
 class MediaCache : public ::testing::Test
 {
 protected:
@@ -201,6 +295,28 @@ TEST_F(MediaCache, LoadsAChangedTextureFileAnew)
     third->Release();
 }
 
+// The two bitmaps have the same size; a texture file swapped for the other
+// with its time kept is another texture all the same.
+TEST_F(MediaCache, LoadsATextureFileAnewWhoseBytesChangedButNotItsSizeOrTime)
+{
+    IDirect3DTexture9* first = nullptr;
+    ASSERT_EQ(S_OK, cache.CreateTexture(Device(), "height.bmp", &first));
+    cache.KeepLoaded();
+    const std::vector<BYTE> old = TextureBytes(first);
+    first->Release();
+    ReplaceKeepingSizeAndTime("height.bmp", FileBytes("normal.bmp"));
+
+    IDirect3DTexture9* second = nullptr;
+    ASSERT_EQ(S_OK, cache.CreateTexture(Device(), "height.bmp", &second));
+    EXPECT_EQ(0, cache.ReusedLoads());
+    IDirect3DTexture9* direct = nullptr;
+    ASSERT_EQ(S_OK, D3DXCreateTextureFromFileA(Device(), "height.bmp", &direct));
+    EXPECT_TRUE(TextureBytes(direct) == TextureBytes(second));
+    EXPECT_FALSE(old == TextureBytes(second));
+    direct->Release();
+    second->Release();
+}
+
 TEST_F(MediaCache, PassesTheLoadersFailureOnAndKeepsNothing)
 {
     IDirect3DTexture9* texture = nullptr;
@@ -222,7 +338,8 @@ struct MeshCase
 {
     const char* name;
     const char* file;
-    const char* texture; // a texture its materials name
+    const char* texture;         // a texture its materials name
+    const char* sameSizeTexture; // another texture of that size, or null
 };
 
 void PrintTo(const MeshCase& c, std::ostream* out)
@@ -304,6 +421,42 @@ TEST_P(MediaCacheMesh, LoadsAnewWhenTheMeshFileChanged)
     EXPECT_EQ(0, cache.ReusedLoads());
 }
 
+// The three brick textures have the same size: one swapped for another with
+// its time kept must not leave the teapot in the old bricks.
+TEST_P(MediaCacheMesh, LoadsAnewWhenATextureItNamesChangedButNotItsSizeOrTime)
+{
+    CFileMesh first("CD3DFile_Mesh");
+    ASSERT_EQ(S_OK, cache.LoadMesh(Device(), first, GetParam().file));
+    cache.KeepLoaded();
+    const MeshSnapshot old = Snapshot(first);
+    ReplaceKeepingSizeAndTime(GetParam().texture, GetParam().sameSizeTexture
+                                                      ? FileBytes(GetParam().sameSizeTexture)
+                                                      : DdsWithPixelsInverted(GetParam().texture));
+    CFileMesh second("CD3DFile_Mesh");
+    ASSERT_EQ(S_OK, cache.LoadMesh(Device(), second, GetParam().file));
+    EXPECT_EQ(0, cache.ReusedLoads());
+    CFileMesh direct("CD3DFile_Mesh");
+    ASSERT_EQ(S_OK, direct.Load(Device(), GetParam().file));
+    ExpectSameMesh(Snapshot(direct), Snapshot(second));
+    EXPECT_FALSE(old.textures == Snapshot(second).textures);
+}
+
+TEST_P(MediaCacheMesh, LoadsAnewWhenTheMeshFileChangedButNotItsSizeOrTime)
+{
+    CFileMesh first("CD3DFile_Mesh");
+    ASSERT_EQ(S_OK, cache.LoadMesh(Device(), first, GetParam().file));
+    cache.KeepLoaded();
+    const MeshSnapshot old = Snapshot(first);
+    ReplaceKeepingSizeAndTime(GetParam().file, MeshWithFirstVertexMoved(GetParam().file));
+    CFileMesh second("CD3DFile_Mesh");
+    ASSERT_EQ(S_OK, cache.LoadMesh(Device(), second, GetParam().file));
+    EXPECT_EQ(0, cache.ReusedLoads());
+    CFileMesh direct("CD3DFile_Mesh");
+    ASSERT_EQ(S_OK, direct.Load(Device(), GetParam().file));
+    ExpectSameMesh(Snapshot(direct), Snapshot(second));
+    EXPECT_FALSE(old.vertices == Snapshot(second).vertices);
+}
+
 TEST_P(MediaCacheMesh, LoadsAnewOnAnotherDeviceType)
 {
     CFileMesh first("CD3DFile_Mesh");
@@ -348,10 +501,10 @@ TEST_P(MediaCacheMesh, LoadsAnewWhenATextureChangedBeforeItWasKept)
     EXPECT_EQ(0, cache.ReusedLoads());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, MediaCacheMesh,
-                         testing::Values(MeshCase{"BinaryTeapot", "t-pot.x", "brick-slate.dds"},
-                                         MeshCase{"BinaryGround", "map.x", "ground.dds"},
-                                         MeshCase{"TextQuad", "text-ground.x", "ground.dds"}),
-                         [](const testing::TestParamInfo<MeshCase>& info)
-                         { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, MediaCacheMesh,
+    testing::Values(MeshCase{"BinaryTeapot", "t-pot.x", "brick-slate.dds", "brick-sand.dds"},
+                    MeshCase{"BinaryGround", "map.x", "ground.dds", nullptr},
+                    MeshCase{"TextQuad", "text-ground.x", "ground.dds", nullptr}),
+    [](const testing::TestParamInfo<MeshCase>& info) { return std::string(info.param.name); });
 } // namespace

@@ -73,8 +73,11 @@ struct KindCase
 
 const KindCase kKinds[] = {
     {Notice, "", MB_ICONWARNING},
-    {Fatal, kFatalSuffix, MB_ICONERROR},
-    {ReferenceFallback, kReferenceFallbackSuffix, MB_ICONWARNING},
+    {Fatal, "\n\nThis sample will now exit.", MB_ICONERROR},
+    {ReferenceFallback,
+     "\n\nSwitching to the reference rasterizer,\na software device that implements the "
+     "entire\nDirect3D feature set, but runs very slowly.",
+     MB_ICONWARNING},
     {7, "", MB_ICONWARNING}, // any other kind behaves as Notice
 };
 
