@@ -510,6 +510,8 @@ HRESULT CGraphicsApp::ChangeDeviceFromDialog()
     // from a usable fullscreen mode; without one it offers none.
     CompleteHalfOnDemand(enumerator, direct3d, chosenSettings, false);
 
+    const UINT previousOrdinal = chosenSettings.CurrentAdapterOrdinal();
+    const D3DDEVTYPE previousType = chosenSettings.CurrentDeviceType();
     DeviceSettings edited;
     {
         CSettingsDialog dialog(&enumerator, chosenSettings);
@@ -527,7 +529,10 @@ HRESULT CGraphicsApp::ChangeDeviceFromDialog()
     }
     inWindow = chosenSettings.windowed;
 
+    rebuildKeepsDeviceKind = chosenSettings.CurrentAdapterOrdinal() == previousOrdinal &&
+                             chosenSettings.CurrentDeviceType() == previousType;
     CloseDevice();
+    rebuildKeepsDeviceKind = false;
     HRESULT hr = OpenDevice();
     if (FAILED(hr))
     {
