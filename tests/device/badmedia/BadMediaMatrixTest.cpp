@@ -248,9 +248,12 @@ MediaCase DamagedCase(const MediaFile& file, const Damage& damage)
         break;
     case Role::Mesh:
         // A mesh found nowhere (a folder cannot be opened as a file either)
-        // is missing media, which no other device can help with.
-        entry.boxes =
-            damageName == "Missing" || damageName == "Folder" ? MissingMedia() : GenericFailure();
+        // is missing media, which no other device can help with; a damaged
+        // one our reader refuses before the platform's sees it, with the
+        // mesh box, and no other device can help with that either.
+        entry.boxes = damageName == "Missing" || damageName == "Folder"
+                          ? MissingMedia()
+                          : std::vector<ExpectedBox>{kMeshMalformedBox};
         entry.outcome = Outcome::Ends;
         break;
     case Role::MaterialTexture:
