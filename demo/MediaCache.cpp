@@ -142,6 +142,9 @@ UINT RowsOf(const D3DSURFACE_DESC& level)
     return IsBlockCompressed(level.Format) ? (level.Height + 3) / 4 : level.Height;
 }
 
+// The storage is sized before the levels are locked for the copy, so that a
+// failed allocation never leaves a level locked: a first round of locks
+// learns each level's pitch, the second copies.
 HRESULT Capture(IDirect3DTexture9* texture, TextureImage& image)
 {
     image = TextureImage();
@@ -149,6 +152,9 @@ HRESULT Capture(IDirect3DTexture9* texture, TextureImage& image)
     if (FAILED(hr))
         return hr;
     image.levels = texture->GetLevelCount();
+    image.pitches.resize(image.levels);
+    image.rows.resize(image.levels);
+    size_t total = 0;
     for (DWORD level = 0; level < image.levels; ++level)
     {
         D3DSURFACE_DESC desc = {};
@@ -158,13 +164,28 @@ HRESULT Capture(IDirect3DTexture9* texture, TextureImage& image)
             hr = texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY);
         if (FAILED(hr))
             return hr;
-        const UINT rows = RowsOf(desc);
-        const BYTE* source = static_cast<const BYTE*>(locked.pBits);
-        image.pitches.push_back(locked.Pitch);
-        image.rows.push_back(rows);
-        image.bytes.insert(image.bytes.end(), source,
-                           source + static_cast<size_t>(locked.Pitch) * rows);
         texture->UnlockRect(level);
+        image.pitches[level] = locked.Pitch;
+        image.rows[level] = RowsOf(desc);
+        total += static_cast<size_t>(locked.Pitch) * image.rows[level];
+    }
+    image.bytes.resize(total);
+
+    size_t offset = 0;
+    for (DWORD level = 0; level < image.levels; ++level)
+    {
+        D3DLOCKED_RECT locked = {};
+        hr = texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY);
+        if (FAILED(hr))
+            return hr;
+        const size_t size = static_cast<size_t>(image.pitches[level]) * image.rows[level];
+        const bool samePitch = locked.Pitch == image.pitches[level];
+        if (samePitch)
+            std::memcpy(image.bytes.data() + offset, locked.pBits, size);
+        texture->UnlockRect(level);
+        if (!samePitch)
+            return E_FAIL;
+        offset += size;
     }
     return S_OK;
 }
@@ -205,115 +226,6 @@ HRESULT Recreate(IDirect3DDevice9* device, const TextureImage& image, IDirect3DT
     return S_OK;
 }
 
-// The texture file names an X file's materials give, read from the file
-// itself (text or binary form). False for a form it cannot read, such as a
-// compressed file: such a mesh is then never reused.
-bool ReadTextureNames(const char* path, std::vector<std::vector<char>>& names)
-{
-    names.clear();
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    std::vector<BYTE> bytes(GetFileSize(file, nullptr));
-    DWORD got = 0;
-    const bool read = bytes.empty() || (ReadFile(file, bytes.data(),
-                                                 static_cast<DWORD>(bytes.size()), &got, nullptr) &&
-                                        got == bytes.size());
-    CloseHandle(file);
-    const size_t kHeader = 16;
-    if (!read || bytes.size() < kHeader || std::memcmp(bytes.data(), "xof ", 4) != 0)
-        return false;
-    static const char kTemplate[] = "TextureFilename";
-    const size_t templateLength = sizeof kTemplate - 1;
-
-    if (std::memcmp(bytes.data() + 8, "txt ", 4) == 0)
-    {
-        for (size_t at = kHeader; at + templateLength < bytes.size(); ++at)
-        {
-            if (std::memcmp(bytes.data() + at, kTemplate, templateLength) != 0)
-                continue;
-            size_t open = bytes.size(), quote = bytes.size(), end = bytes.size();
-            for (size_t k = at + templateLength; k < bytes.size() && open == bytes.size(); ++k)
-                if (bytes[k] == '{')
-                    open = k;
-            for (size_t k = open; k < bytes.size() && quote == bytes.size(); ++k)
-                if (bytes[k] == '"')
-                    quote = k;
-            for (size_t k = quote + 1; k < bytes.size() && end == bytes.size(); ++k)
-                if (bytes[k] == '"')
-                    end = k;
-            if (end == bytes.size())
-                return false;
-            names.emplace_back(bytes.begin() + quote + 1, bytes.begin() + end);
-            names.back().push_back('\0');
-            at = end;
-        }
-        return true;
-    }
-    if (std::memcmp(bytes.data() + 8, "bin ", 4) != 0)
-        return false;
-
-    // Binary tokens: a name or a string has a count and its characters (a
-    // string also its separator), a list a count and its elements.
-    const size_t floatSize = std::memcmp(bytes.data() + 12, "0064", 4) == 0 ? 8 : 4;
-    auto dword = [&](size_t at) -> size_t
-    {
-        DWORD value = 0;
-        std::memcpy(&value, bytes.data() + at, sizeof value);
-        return value;
-    };
-    bool afterTemplateName = false;
-    size_t at = kHeader;
-    while (at + 2 <= bytes.size())
-    {
-        WORD token = 0;
-        std::memcpy(&token, bytes.data() + at, sizeof token);
-        at += 2;
-        size_t size = 0;
-        switch (token)
-        {
-        case 1: // name
-        case 2: // string
-        {
-            if (at + 4 > bytes.size())
-                return false;
-            const size_t count = dword(at);
-            if (at + 4 + count > bytes.size())
-                return false;
-            const char* text = reinterpret_cast<const char*>(bytes.data() + at + 4);
-            if (token == 2 && afterTemplateName)
-            {
-                names.emplace_back(text, text + count);
-                names.back().push_back('\0');
-                afterTemplateName = false;
-            }
-            if (token == 1)
-                afterTemplateName = afterTemplateName || (count == templateLength &&
-                                                          std::memcmp(text, kTemplate, count) == 0);
-            size = 4 + count + (token == 2 ? 2 : 0);
-            break;
-        }
-        case 3: // integer
-            size = 4;
-            break;
-        case 5: // GUID
-            size = 16;
-            break;
-        case 6: // integer list
-        case 7: // float list
-            if (at + 4 > bytes.size())
-                return false;
-            size = 4 + dword(at) * (token == 6 ? 4 : floatSize);
-            break;
-        default:
-            break;
-        }
-        at += size;
-    }
-    return at == bytes.size();
-}
-
 struct KeptTexture
 {
     char fileName[kPathSize] = "";
@@ -337,7 +249,9 @@ struct KeptMesh
     std::vector<BYTE> indexBytes;
     std::vector<DWORD> attributes;
     std::vector<D3DXATTRIBUTERANGE> table;
+    char filePath[kPathSize] = "";
     std::vector<D3DMATERIAL9> materials;
+    std::vector<MeshTextureFile> textureFiles;
     std::vector<bool> textured;
     std::vector<TextureImage> textures;
 };
@@ -350,15 +264,17 @@ bool StillValid(const std::vector<FileStamp>& stamps)
     return true;
 }
 
+// The storage is sized before the buffer is locked: a failed allocation
+// never leaves it locked.
 HRESULT CopyBuffer(ID3DXMesh* mesh, int which, std::vector<BYTE>& bytes, size_t size)
 {
+    bytes.resize(size);
     void* data = nullptr;
     HRESULT hr = which == 0 ? mesh->LockVertexBuffer(D3DLOCK_READONLY, &data)
                             : mesh->LockIndexBuffer(D3DLOCK_READONLY, &data);
     if (FAILED(hr))
         return hr;
-    const BYTE* source = static_cast<const BYTE*>(data);
-    bytes.assign(source, source + size);
+    std::memcpy(bytes.data(), data, size);
     which == 0 ? mesh->UnlockVertexBuffer() : mesh->UnlockIndexBuffer();
     return S_OK;
 }
@@ -366,7 +282,7 @@ HRESULT CopyBuffer(ID3DXMesh* mesh, int which, std::vector<BYTE>& bytes, size_t 
 HRESULT Capture(const CFileMesh& mesh, KeptMesh& kept)
 {
     ID3DXMesh* source = mesh.SourceMesh();
-    if (!source || !mesh.materials || !mesh.textures)
+    if (!source || !mesh.materials || !mesh.textures || !mesh.textureFiles)
         return E_FAIL;
     HRESULT hr = source->GetDeclaration(kept.declaration);
     if (FAILED(hr))
@@ -382,10 +298,13 @@ HRESULT Capture(const CFileMesh& mesh, KeptMesh& kept)
             CopyBuffer(source, 1, kept.indexBytes, static_cast<size_t>(kept.faces) * 3 * indexSize);
     DWORD* attributes = nullptr;
     if (SUCCEEDED(hr))
+    {
+        kept.attributes.resize(kept.faces);
         hr = source->LockAttributeBuffer(D3DLOCK_READONLY, &attributes);
+    }
     if (FAILED(hr))
         return hr;
-    kept.attributes.assign(attributes, attributes + kept.faces);
+    std::memcpy(kept.attributes.data(), attributes, kept.attributes.size() * sizeof(DWORD));
     source->UnlockAttributeBuffer();
     DWORD ranges = 0;
     hr = source->GetAttributeTable(nullptr, &ranges);
@@ -395,7 +314,9 @@ HRESULT Capture(const CFileMesh& mesh, KeptMesh& kept)
     if (FAILED(hr))
         return hr;
 
+    CopyBoundedString(kept.filePath, mesh.filePath, kPathSize);
     kept.materials.assign(mesh.materials, mesh.materials + mesh.materialCount);
+    kept.textureFiles.assign(mesh.textureFiles, mesh.textureFiles + mesh.materialCount);
     kept.textured.assign(mesh.materialCount, false);
     kept.textures.resize(mesh.materialCount);
     for (DWORD i = 0; i < mesh.materialCount && SUCCEEDED(hr); ++i)
@@ -443,11 +364,13 @@ HRESULT Rebuild(IDirect3DDevice9* device, const KeptMesh& kept, CFileMesh& mesh)
     D3DMATERIAL9* materials = SUCCEEDED(hr) ? new (std::nothrow) D3DMATERIAL9[count] : nullptr;
     IDirect3DTexture9** textures =
         materials ? new (std::nothrow) IDirect3DTexture9*[count]() : nullptr;
-    if (SUCCEEDED(hr) && !textures)
+    MeshTextureFile* textureFiles = textures ? new (std::nothrow) MeshTextureFile[count] : nullptr;
+    if (SUCCEEDED(hr) && !textureFiles)
         hr = E_OUTOFMEMORY;
     for (DWORD i = 0; i < count && SUCCEEDED(hr); ++i)
     {
         materials[i] = kept.materials[i];
+        textureFiles[i] = kept.textureFiles[i];
         if (kept.textured[i])
             hr = Recreate(device, kept.textures[i], &textures[i]);
     }
@@ -455,6 +378,7 @@ HRESULT Rebuild(IDirect3DDevice9* device, const KeptMesh& kept, CFileMesh& mesh)
     {
         for (DWORD i = 0; textures && i < count; ++i)
             ReleaseAndNull(textures[i]);
+        delete[] textureFiles;
         delete[] textures;
         delete[] materials;
         source->Release();
@@ -464,6 +388,8 @@ HRESULT Rebuild(IDirect3DDevice9* device, const KeptMesh& kept, CFileMesh& mesh)
     mesh.materialCount = count;
     mesh.materials = materials;
     mesh.textures = textures;
+    mesh.textureFiles = textureFiles;
+    CopyBoundedString(mesh.filePath, kept.filePath, kPathSize);
     return S_OK;
 }
 // Drops what was kept of a file that has just been loaded anew.
@@ -471,6 +397,14 @@ template <typename T> void Forget(std::vector<T>& kept, const char* fileName)
 {
     for (size_t k = kept.size(); k-- > 0;)
         if (!std::strcmp(kept[k].fileName, fileName))
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k));
+}
+
+// Drops the entries whose objects were never copied: they go with the device.
+template <typename T> void DropPending(std::vector<T>& kept)
+{
+    for (size_t k = kept.size(); k-- > 0;)
+        if (kept[k].pending)
             kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k));
 }
 } // namespace
@@ -546,33 +480,20 @@ HRESULT CMediaCache::LoadMesh(IDirect3DDevice9* device, CFileMesh& mesh, const c
             }
     }
 
-    char path[kPathSize] = "";
-    LocateMediaFile(path, kPathSize, fileName);
-    const FileStamp stamp = StampOf(path);
     const HRESULT hr = mesh.Load(device, fileName);
     if (FAILED(hr) || !entries)
         return hr;
     try
     {
-        // The texture files the materials name, stamped as they were loaded:
-        // a mesh whose form this cannot read is not kept, and always loads
-        // from its file.
-        std::vector<std::vector<char>> names;
-        Forget(entries->meshes, fileName);
-        if (!ReadTextureNames(path, names))
-            return hr;
+        // The files the load read, the mesh's and the texture files its
+        // materials name, stamped as they were loaded.
         KeptMesh kept;
         CopyBoundedString(kept.fileName, fileName, kPathSize);
         kept.kind = kind;
-        kept.stamps.push_back(stamp);
-        for (const std::vector<char>& name : names)
-        {
-            char bare[kPathSize] = "";
-            char found[kPathSize] = "";
-            CopyBoundedString(bare, name.data(), kPathSize);
-            LocateMediaFile(found, kPathSize, bare);
-            kept.stamps.push_back(StampOf(found));
-        }
+        kept.stamps.push_back(StampOf(mesh.filePath));
+        for (DWORD i = 0; mesh.textureFiles && i < mesh.materialCount; ++i)
+            if (mesh.textureFiles[i].name[0])
+                kept.stamps.push_back(StampOf(mesh.textureFiles[i].path));
         kept.pending = &mesh;
         Forget(entries->meshes, fileName);
         entries->meshes.push_back(std::move(kept));
@@ -615,4 +536,12 @@ void CMediaCache::KeepLoaded()
     {
         Clear();
     }
+}
+
+void CMediaCache::DropLoaded()
+{
+    if (!entries)
+        return;
+    DropPending(entries->textures);
+    DropPending(entries->meshes);
 }

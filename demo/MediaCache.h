@@ -1,17 +1,21 @@
 // The demo's media kept in system memory across a rebuild of the device.
 //
-// The first load of a texture or a mesh goes through D3DX and the mesh object
-// as always. Before the device goes, KeepLoaded copies what they made into
-// memory of our own (every level of every texture, the optimised mesh's
-// buffers and attribute table, the materials); nothing is copied while the
-// device lives, so memory pays nothing until a rebuild, and start-up only
-// reads each file once more for its hash. A later load on a device of the
-// same adapter and device type, of files whose size, last-write time and
-// bytes (by a hash taken as they were loaded) have not changed since (the
-// mesh's file and the texture files its materials name), rebuilds the
+// The first load of a texture or a mesh goes through the checked texture
+// loader and the mesh object as always. Before the device goes for a rebuild
+// that opens one of the same adapter and device type (the settings dialog's
+// OK), KeepLoaded copies what they made into memory of our own (every level
+// of every texture, the optimised mesh's buffers and attribute table, the
+// materials); before any other end of the device (exit, a fatal message,
+// another adapter or device type) DropLoaded copies nothing. So exit and
+// memory pay nothing until a rebuild, and start-up only reads each file once
+// more for its hash. A later load on a device of the same adapter and device
+// type, of files whose size, last-write time and bytes (by a hash taken as
+// they were loaded) have not changed since (the mesh's file and the texture
+// files its materials name, as the mesh object records them), rebuilds the
 // objects from those copies: the files are read and hashed, but none is
 // parsed, no image decoded, no mip chain filtered and no mesh optimised
-// again. Anything else loads from the files.
+// again. Anything else loads from the files. A copy sizes its storage before
+// it locks a level or a buffer, so a failed allocation leaves nothing locked.
 #pragma once
 
 #include <d3d9.h>
@@ -37,12 +41,16 @@ public:
                           IDirect3DTexture9** texture);
 
     // As mesh.Load(device, fileName), and its result. The mesh object must
-    // live until KeepLoaded or Clear.
+    // live until KeepLoaded, DropLoaded or Clear.
     HRESULT LoadMesh(IDirect3DDevice9* device, CFileMesh& mesh, const char* fileName);
 
     // Copies what was loaded from files since the last call, while the
     // device and those objects still exist.
     void KeepLoaded();
+
+    // Forgets what was loaded from files since the last KeepLoaded, without
+    // copying it: no rebuild will ask for it.
+    void DropLoaded();
 
     // Forgets everything kept.
     void Clear();

@@ -398,7 +398,12 @@ HRESULT CParallaxApp::InvalidateDeviceResources()
 
 HRESULT CParallaxApp::DestroyDeviceResources()
 {
-    mediaCache.KeepLoaded();
+    // Copies only for a rebuild that will use them; exit and the fatal
+    // paths copy nothing.
+    if (rebuildKeepsDeviceKind)
+        mediaCache.KeepLoaded();
+    else
+        mediaCache.DropLoaded();
     ReleaseAndNull(effect);
     occlusionHandle = nullptr;
     ReleaseAndNull(tangentDeclaration);

@@ -126,9 +126,10 @@ HRESULT ReadCheckedMeshFile(const char* path, BYTE** bytes, size_t* size)
 
 CFileMesh::CFileMesh(const char* meshName)
     : sourceMesh(nullptr), drawMesh(nullptr), materialCount(0), materials(nullptr),
-      textures(nullptr)
+      textures(nullptr), textureFiles(nullptr)
 {
     name[0] = '\0';
+    filePath[0] = '\0';
     CopyBoundedString(name, meshName, kNameSize);
     name[kNameSize - 1] = '\0';
 }
@@ -150,6 +151,7 @@ HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
     // A file the search found nowhere is missing, and says so.
     if (FAILED(hr))
         return located == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ? located : hr;
+    CopyBoundedString(filePath, strPath, MAX_PATH);
 
     ID3DXBuffer* adjacency = nullptr;
     ID3DXBuffer* materialBuffer = nullptr;
@@ -178,8 +180,10 @@ HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
     {
         materials = new (std::nothrow) D3DMATERIAL9[materialCount];
         if (materials)
-            textures = new (std::nothrow) IDirect3DTexture9*[materialCount];
-        if (!materials || !textures)
+            textures = new (std::nothrow) IDirect3DTexture9*[materialCount]();
+        if (textures)
+            textureFiles = new (std::nothrow) MeshTextureFile[materialCount];
+        if (!materials || !textures || !textureFiles)
             hr = E_OUTOFMEMORY;
         else
         {
@@ -189,10 +193,12 @@ HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
             {
                 materials[i] = fileMaterials[i].MatD3D;
                 textures[i] = nullptr;
+                char* strTextureTemp = textureFiles[i].name;
+                char* strTexture = textureFiles[i].path;
+                strTextureTemp[0] = '\0';
+                strTexture[0] = '\0';
                 if (!fileMaterials[i].pTextureFilename)
                     continue;
-                char strTextureTemp[MAX_PATH] = "";
-                char strTexture[MAX_PATH] = "";
                 CopyBoundedString(strTextureTemp, fileMaterials[i].pTextureFilename, MAX_PATH);
                 LocateMediaFile(strTexture, MAX_PATH, strTextureTemp);
                 if (FAILED(CreateCheckedTextureFromFile(device, strTexture, &textures[i])))
@@ -243,6 +249,9 @@ HRESULT CFileMesh::Unload()
     }
     delete[] materials;
     materials = nullptr;
+    delete[] textureFiles;
+    textureFiles = nullptr;
+    filePath[0] = '\0';
     ReleaseAndNull(sourceMesh);
     materialCount = 0;
     return S_OK;

@@ -15,10 +15,23 @@
 // translucent pass (diffuse alpha other than 1.0); an alpha above 1.0 is
 // drawn by both. Whoever replaces drawMesh releases the old one first and
 // hands its own reference to the object.
+//
+// Load also records the files it read: the path the media search gave the
+// X file, and for each material the texture file it names with the path the
+// search gave that name; a cache of what was loaded stamps those files.
 #pragma once
 
 #include <d3d9.h>
 #include <d3dx9.h>
+
+// The texture file a material names, and the path its texture was loaded
+// from (what the media search left, found or not). Both empty where the
+// material names none.
+struct MeshTextureFile
+{
+    char name[MAX_PATH];
+    char path[MAX_PATH];
+};
 
 class CFileMesh
 {
@@ -45,4 +58,7 @@ public:
     DWORD materialCount;
     D3DMATERIAL9* materials;
     IDirect3DTexture9** textures;
+    // What Load read: empty, and null, until it has.
+    char filePath[MAX_PATH];
+    MeshTextureFile* textureFiles; // materialCount entries, with materials
 };

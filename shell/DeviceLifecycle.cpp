@@ -608,6 +608,8 @@ HRESULT CGraphicsApp::ChangeDeviceFromDialog()
     // from a usable fullscreen mode; without one it offers none.
     CompleteHalfOnDemand(enumerator, direct3d, chosenSettings, false, &desktopMode);
 
+    const UINT previousOrdinal = chosenSettings.CurrentAdapterOrdinal();
+    const D3DDEVTYPE previousType = chosenSettings.CurrentDeviceType();
     DeviceSettings edited;
     {
         CSettingsDialog dialog(&enumerator, chosenSettings);
@@ -625,7 +627,10 @@ HRESULT CGraphicsApp::ChangeDeviceFromDialog()
     }
     inWindow = chosenSettings.windowed;
 
+    rebuildKeepsDeviceKind = chosenSettings.CurrentAdapterOrdinal() == previousOrdinal &&
+                             chosenSettings.CurrentDeviceType() == previousType;
     CloseDevice();
+    rebuildKeepsDeviceKind = false;
     inDeviceOperation = true;
     HRESULT hr = OpenDeviceForRebuild();
     inDeviceOperation = false;

@@ -104,6 +104,11 @@ public:
     bool resourcesLive = false;
     bool animate = true;
     bool stepOnce = false;
+    // True while the device is closed for a rebuild that opens one of the
+    // same adapter and device type at once (the settings dialog's OK): what
+    // DestroyDeviceResources keeps of its media can serve the next
+    // CreateDeviceResources. False at every other close.
+    bool rebuildKeepsDeviceKind = false;
     D3DPRESENT_PARAMETERS presentParams = {};
     HWND mainWindow = nullptr;
     HWND focusWindow = nullptr;

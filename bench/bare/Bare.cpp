@@ -215,6 +215,7 @@ int main(int argc, char** argv)
     BenchFigure("memory_before_first_frame", memoryBeforeFrame);
 
     MSG message = {};
+    double exitStart = 0.0;
     int stepIndex = 0;
     int waitFrames = kScript[0].framesBefore;
     bool quit = false;
@@ -248,6 +249,7 @@ int main(int argc, char** argv)
         else if (step.action == kDone)
         {
             BenchFigure("peak_memory", BenchPeakWorkingSetMiB());
+            exitStart = BenchSeconds();
             PostMessageA(bare.window, WM_CLOSE, 0, 0);
             waitFrames = 1 << 30;
             continue;
@@ -272,5 +274,8 @@ int main(int argc, char** argv)
     if (bare.device)
         bare.device->Release();
     bare.direct3d->Release();
+    // Exit as the probe times it: from the close to the device released.
+    if (exitStart > 0.0)
+        BenchFigure("exit", (BenchSeconds() - exitStart) * 1000.0);
     return 0;
 }

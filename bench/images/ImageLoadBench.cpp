@@ -5,13 +5,12 @@
 // files in memory. One line, medians over the rounds, in milliseconds:
 //   image-loads platform=<ms> checked=<ms> ratio=<checked/platform> added=<ms> check=<ms>
 // The line goes to stdout and is appended to $PARALLAX_BENCH_RESULTS.
+#include "bench/common/LoadRounds.h"
 #include "image/CheckedTexture.h"
 #include "image/ImageFileCheck.h"
 #include "tests/support/TestDevice.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,12 +28,6 @@ double Now()
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
     return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Milliseconds for all images through one loader; false when one fails.
@@ -99,41 +92,16 @@ int main()
     { return CreateCheckedTextureFromFile(d, path, t); };
 
     const std::vector<std::vector<unsigned char>> files = ReadImages();
-    std::vector<double> platformMs, checkedMs, ratios, added, checkMs;
-    double ms = 0.0;
-    // A round of each first: the files in the cache, the loaders warm.
-    bool ok = TimeLoads(device.Device(), platform, ms) && TimeLoads(device.Device(), checked, ms);
-    for (int round = 0; ok && round < kRounds; ++round)
-    {
-        double a = 0.0, b = 0.0, c = 0.0;
-        ok = (round % 2 ? TimeLoads(device.Device(), checked, b) &&
-                              TimeLoads(device.Device(), platform, a)
-                        : TimeLoads(device.Device(), platform, a) &&
-                              TimeLoads(device.Device(), checked, b)) &&
-             TimeChecks(files, c);
-        platformMs.push_back(a);
-        checkedMs.push_back(b);
-        ratios.push_back(b / a);
-        added.push_back(b - a);
-        checkMs.push_back(c);
-    }
-    if (!ok)
+    IDirect3DDevice9* d3d = device.Device();
+    LoadRounds medians;
+    if (!TimeLoadRounds(
+            kRounds, [&](double& ms) { return TimeLoads(d3d, platform, ms); },
+            [&](double& ms) { return TimeLoads(d3d, checked, ms); },
+            [&](double& ms) { return TimeChecks(files, ms); }, medians))
     {
         std::fprintf(stderr, "image-loads: a load failed\n");
         return 1;
     }
-    char line[256];
-    std::snprintf(line, sizeof line,
-                  "image-loads platform=%.2f checked=%.2f ratio=%.3f added=%.2f "
-                  "check=%.2f\n",
-                  Median(platformMs), Median(checkedMs), Median(ratios), Median(added),
-                  Median(checkMs));
-    std::fputs(line, stdout);
-    const char* resultsPath = std::getenv("PARALLAX_BENCH_RESULTS");
-    if (FILE* results = resultsPath && resultsPath[0] ? std::fopen(resultsPath, "a") : nullptr)
-    {
-        std::fputs(line, results);
-        std::fclose(results);
-    }
+    EmitLoadRounds("image-loads", medians);
     return 0;
 }

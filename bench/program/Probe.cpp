@@ -9,6 +9,8 @@
 //   --allocations  1000 steady frames: heap allocations and draw calls per
 //                  frame; the teapot's cache miss ratio
 //   --memory       what the first frame adds to resident memory, in steps
+//   --exit         start-up, 20 frames and exit: the close of a device whose
+//                  media were loaded from the files and never rebuilt
 //   --managed-clone (last) an experiment: the teapot drawn from the managed
 //                  pool instead of system memory
 #include "bench/common/BenchProbe.h"
@@ -35,7 +37,8 @@ enum class Mode
 {
     Script,
     Allocations,
-    Memory
+    Memory,
+    Exit
 };
 
 enum Action
@@ -64,6 +67,7 @@ const Step kScript[] = {
 };
 const Step kAllocationScript[] = {{kCountFrames, 50, nullptr}, {kDone, 0, nullptr}};
 const Step kMemoryScript[] = {{kDone, 20, nullptr}};
+const Step kExitScript[] = {{kDone, 20, nullptr}};
 
 constexpr UINT kRunStep = WM_APP + 1;
 constexpr int kGrownClientWidth = 640;
@@ -74,21 +78,19 @@ constexpr int kCountedFrames = 1000;
 constexpr uint32_t kFifoSize = 16;
 const char kDialogTitle[] = "Direct3D Settings";
 
-// The loads of CreateDeviceResources, timed one by one: the platform's
-// loaders through the import table, the program's own effect load below;
-// figures "load_<what>_<file>" in milliseconds.
-using LoadMeshFunction = HRESULT(WINAPI*)(const char*, DWORD, IDirect3DDevice9*, ID3DXBuffer**,
-                                          ID3DXBuffer**, ID3DXBuffer**, DWORD*, ID3DXMesh**);
-using LoadTextureFunction = HRESULT(WINAPI*)(IDirect3DDevice9*, const char*, IDirect3DTexture9**);
-LoadMeshFunction realLoadMesh = nullptr;
-LoadTextureFunction realLoadTexture = nullptr;
+// The loads of CreateDeviceResources, timed one by one where the program
+// makes them: its own texture, mesh and effect loads below; figures
+// "load_<what>_<file>" in milliseconds. A mesh's load includes the loads of
+// the textures its materials name, which are counted once, in the mesh.
 bool timingLoads = false;
 double loadTotal = 0.0;
+int loadDepth = 0;
 
 void ReportLoad(const char* what, const char* path, double start)
 {
     const double milliseconds = (BenchSeconds() - start) * 1000.0;
-    loadTotal += milliseconds;
+    if (loadDepth == 0)
+        loadTotal += milliseconds;
     const char* name = path;
     for (const char* p = path; *p; ++p)
         if (*p == '\\' || *p == '/')
@@ -98,25 +100,15 @@ void ReportLoad(const char* what, const char* path, double start)
     BenchFigure(figure, milliseconds);
 }
 
-HRESULT WINAPI TimedLoadMesh(const char* path, DWORD options, IDirect3DDevice9* device,
-                             ID3DXBuffer** adjacency, ID3DXBuffer** materials,
-                             ID3DXBuffer** effects, DWORD* count, ID3DXMesh** mesh)
+template <typename Real, typename... Args>
+HRESULT TimeLoad(const char* what, const char* fileName, Real real, Args... args)
 {
     const double start = BenchSeconds();
-    const HRESULT hr =
-        realLoadMesh(path, options, device, adjacency, materials, effects, count, mesh);
+    ++loadDepth;
+    const HRESULT hr = real(args...);
+    --loadDepth;
     if (timingLoads)
-        ReportLoad("mesh", path, start);
-    return hr;
-}
-
-HRESULT WINAPI TimedLoadTexture(IDirect3DDevice9* device, const char* path,
-                                IDirect3DTexture9** texture)
-{
-    const double start = BenchSeconds();
-    const HRESULT hr = realLoadTexture(device, path, texture);
-    if (timingLoads)
-        ReportLoad("texture", path, start);
+        ReportLoad(what, fileName, start);
     return hr;
 }
 
@@ -136,21 +128,44 @@ extern "C" HRESULT TimedLoadEffectFile(
 HRESULT TimedLoadEffectFile(IDirect3DDevice9* device, const char* fileName, ID3DXEffect** effect,
                             char* report, int reportSize)
 {
-    const double start = BenchSeconds();
-    const HRESULT hr = RealLoadEffectFile(device, fileName, effect, report, reportSize);
-    if (timingLoads)
-        ReportLoad("effect", fileName, start);
-    return hr;
+    return TimeLoad("effect", fileName, RealLoadEffectFile, device, fileName, effect, report,
+                    reportSize);
+}
+
+// The program's texture load, CreateCheckedTextureFromFile (read, checked,
+// created from memory), and the mesh object's Load, wrapped alike.
+HRESULT RealCreateCheckedTextureFromFile(
+    IDirect3DDevice9* device, const char* fileName,
+    IDirect3DTexture9** texture) __asm__("__real__"
+                                         "Z28CreateCheckedTextureFromFileP16IDirect3DDevice9PKcPP17"
+                                         "IDirect3DTexture9");
+extern "C" HRESULT TimedCreateCheckedTextureFromFile(
+    IDirect3DDevice9* device, const char* fileName,
+    IDirect3DTexture9** texture) __asm__("__wrap__"
+                                         "Z28CreateCheckedTextureFromFileP16IDirect3DDevice9PKcPP17"
+                                         "IDirect3DTexture9");
+
+HRESULT TimedCreateCheckedTextureFromFile(IDirect3DDevice9* device, const char* fileName,
+                                          IDirect3DTexture9** texture)
+{
+    return TimeLoad("texture", fileName, RealCreateCheckedTextureFromFile, device, fileName,
+                    texture);
+}
+
+HRESULT
+RealLoadFileMesh(CFileMesh* mesh, IDirect3DDevice9* device,
+                 const char* fileName) __asm__("__real__ZN9CFileMesh4LoadEP16IDirect3DDevice9PKc");
+extern "C" HRESULT
+TimedLoadFileMesh(CFileMesh* mesh, IDirect3DDevice9* device,
+                  const char* fileName) __asm__("__wrap__ZN9CFileMesh4LoadEP16IDirect3DDevice9PKc");
+
+HRESULT TimedLoadFileMesh(CFileMesh* mesh, IDirect3DDevice9* device, const char* fileName)
+{
+    return TimeLoad("mesh", fileName, RealLoadFileMesh, mesh, device, fileName);
 }
 
 namespace
 {
-template <typename F> void TimeImport(const char* name, F& real, F timed)
-{
-    if (void** slot = BenchFindImport(name))
-        real = reinterpret_cast<F>(BenchReplaceImport(slot, reinterpret_cast<void*>(timed)));
-}
-
 class CProbedApp;
 CProbedApp* probed = nullptr;
 Mode mode = Mode::Script;
@@ -548,6 +563,9 @@ private:
             break;
         case kDone:
             BenchFigure("peak_memory", BenchPeakWorkingSetMiB());
+            // Exit is timed from the close to Run's return (main reports
+            // it), with our hooks' share as for the other steps.
+            Measure();
             PostMessageA(mainWindow, WM_CLOSE, 0, 0);
             break;
         }
@@ -745,6 +763,14 @@ private:
     }
 
 public:
+    void ReportExit()
+    {
+        if (!measuring || script[stepIndex].action != kDone)
+            return;
+        BenchFigure("exit", Milliseconds(stepStart, BenchSeconds()));
+        BenchFigure("exit_part_our_hooks", hookSeconds * 1000.0);
+    }
+
     const Step* script = kScript;
     bool managedClone = false;
 
@@ -787,25 +813,28 @@ int main(int argc, char** argv)
         mode = Mode::Allocations;
     else if (argc > 1 && !std::strcmp(argv[1], "--memory"))
         mode = Mode::Memory;
+    else if (argc > 1 && !std::strcmp(argv[1], "--exit"))
+        mode = Mode::Exit;
     if (mode == Mode::Allocations && !BenchInstallAllocationCounter())
     {
         std::fprintf(stderr, "parallax-probe: cannot count allocations\n");
         return 1;
     }
 
-    TimeImport("D3DXLoadMeshFromXA", realLoadMesh, TimedLoadMesh);
-    TimeImport("D3DXCreateTextureFromFileA", realLoadTexture, TimedLoadTexture);
-
     CProbedApp app;
     probed = &app;
     app.managedClone = argc > 1 && !std::strcmp(argv[argc - 1], "--managed-clone");
     app.script = mode == Mode::Script        ? kScript
                  : mode == Mode::Allocations ? kAllocationScript
-                                             : kMemoryScript;
+                 : mode == Mode::Memory      ? kMemoryScript
+                                             : kExitScript;
     InitCommonControls();
     int result = 1;
     if (SUCCEEDED(app.Create(GetModuleHandleA(nullptr))))
+    {
         result = app.Run();
+        app.ReportExit();
+    }
     probed = nullptr;
     return result;
 }

@@ -45,6 +45,12 @@ experiments=${PARALLAX_BENCH_EXPERIMENTS:-3}
 for i in $(seq "$experiments"); do
     run_one "$work/managed-$i.txt" "$probe" --managed-clone
 done
+# Exit with the media as loaded from the files: what the close pays when no
+# rebuild came before it (the pairs' script rebuilds through the dialog).
+exits=${PARALLAX_BENCH_EXITS:-5}
+for i in $(seq "$exits"); do
+    run_one "$work/exit-$i.txt" "$probe" --exit
+done
 run_one "$work/allocations.txt" "$probe" --allocations
 run_one "$work/memory.txt" "$probe" --memory
 
@@ -105,6 +111,9 @@ BEGIN {
     if (experiments == "") experiments = 3
     for (i = 1; i <= experiments; i++) read_run(work "/managed-" i ".txt", "managed", i)
     read_run(work "/memory.txt", "memory", 1)
+    exits = ENVIRON["PARALLAX_BENCH_EXITS"]
+    if (exits == "") exits = 5
+    for (i = 1; i <= exits; i++) read_run(work "/exit-" i ".txt", "exit", i)
 
     line("## demo against the bare program (median of " pairs " pairs of fresh processes)")
     ratio_line("launch", "launch to first frame shown, demo / bare", "1.3", "ms")
@@ -112,6 +121,7 @@ BEGIN {
     ratio_line("fullscreen", "Alt+Enter to fullscreen (+ first frame)", "2", "ms")
     ratio_line("windowed", "Alt+Enter to window (+ first frame)", "2", "ms")
     ratio_line("dialog_ok", "dialog OK, nothing changed (to next frame)", "3", "ms")
+    ratio_line("exit", "exit (close to the device released)", "", "ms")
     ratio_line("frames_per_second", "frames per second, demo / bare", "", "fps")
     ratio_line("peak_memory", "peak memory, demo / bare", "", "MiB")
 
@@ -220,6 +230,15 @@ BEGIN {
         "", value["alloc", 1, "reset_alone_without_effect"], value["alloc", 1, "reset_alone_without_meshes"],
         value["alloc", 1, "reset_alone_without_textures"], value["alloc", 1, "reset_alone_without_declaration"]))
     line("  (a Reset drops the programs the frames compiled; what the program holds costs it nothing)")
+
+    delete dv; delete ev
+    for (i = 1; i <= pairs; i++) { dv[i] = value["demo", i, "exit_part_our_hooks"]; ev[i] = value["bare", i, "exit"] }
+    line(sprintf("%-44s | %8.1f | (Invalidate and Destroy at the close) | bare, whole exit %8.1f", "exit after a rebuild: our hooks",
+        median(dv, pairs), median(ev, pairs)))
+    delete dv; delete bv
+    for (i = 1; i <= exits; i++) { dv[i] = value["exit", i, "exit"]; bv[i] = value["exit", i, "exit_part_our_hooks"] }
+    line(sprintf("%-44s | %8.1f | our hooks %8.1f | (start-up, 20 frames, exit; %d runs)", "exit with no rebuild before it",
+        median(dv, exits), median(bv, exits), exits))
 
     delete dv
     n = 0

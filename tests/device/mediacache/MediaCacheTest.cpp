@@ -14,6 +14,35 @@
 #include <string>
 #include <vector>
 
+#include <new>
+
+// Every allocation through operator new fails while this is set: a copy that
+// cannot get its storage must leave no level or buffer locked.
+namespace
+{
+bool failAllocations = false;
+}
+
+void* operator new(std::size_t size)
+{
+    void* block = failAllocations ? nullptr : HeapAlloc(GetProcessHeap(), 0, size ? size : 1);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void operator delete(void* block) noexcept
+{
+    if (block)
+        HeapFree(GetProcessHeap(), 0, block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    if (block)
+        HeapFree(GetProcessHeap(), 0, block);
+}
+
 namespace
 {
 std::vector<BYTE> TextureBytes(IDirect3DTexture9* texture)
@@ -315,6 +344,47 @@ TEST_F(MediaCache, LoadsATextureFileAnewWhoseBytesChangedButNotItsSizeOrTime)
     EXPECT_FALSE(old == TextureBytes(second));
     direct->Release();
     second->Release();
+}
+
+// A copy whose storage cannot be had keeps nothing and leaves the texture
+// as it was: unlocked, so that it can be locked again.
+TEST_F(MediaCache, AFailedCopyLeavesNoLevelLocked)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(S_OK, cache.CreateTexture(Device(), "height.bmp", &texture));
+    failAllocations = true;
+    cache.KeepLoaded();
+    failAllocations = false;
+    for (DWORD level = 0; level < texture->GetLevelCount(); ++level)
+    {
+        D3DLOCKED_RECT locked = {};
+        EXPECT_EQ(S_OK, texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY)) << level;
+        texture->UnlockRect(level);
+    }
+    texture->Release();
+    IDirect3DTexture9* again = nullptr;
+    ASSERT_EQ(S_OK, cache.CreateTexture(Device(), "height.bmp", &again));
+    EXPECT_EQ(0, cache.ReusedLoads());
+    again->Release();
+}
+
+// What was loaded and then dropped is not copied by a later KeepLoaded,
+// even while its objects still stand: the next load reads the files.
+TEST_F(MediaCache, DropsWhatWasLoadedWithoutCopyingIt)
+{
+    IDirect3DTexture9* texture = nullptr;
+    CFileMesh mesh("CD3DFile_Mesh");
+    ASSERT_EQ(S_OK, cache.CreateTexture(Device(), "height.bmp", &texture));
+    ASSERT_EQ(S_OK, cache.LoadMesh(Device(), mesh, "t-pot.x"));
+    cache.DropLoaded();
+    cache.KeepLoaded();
+    IDirect3DTexture9* again = nullptr;
+    CFileMesh meshAgain("CD3DFile_Mesh");
+    ASSERT_EQ(S_OK, cache.CreateTexture(Device(), "height.bmp", &again));
+    ASSERT_EQ(S_OK, cache.LoadMesh(Device(), meshAgain, "t-pot.x"));
+    EXPECT_EQ(0, cache.ReusedLoads());
+    texture->Release();
+    again->Release();
 }
 
 TEST_F(MediaCache, PassesTheLoadersFailureOnAndKeepsNothing)

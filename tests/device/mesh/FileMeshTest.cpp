@@ -187,6 +187,40 @@ TEST_F(FileMesh, LoadsNamedTexturesAndLeavesMissingOnesNull)
     EXPECT_EQ(desc.Height, 2u);
 }
 
+// Ends with: the full path the search gives a file of the current folder.
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The files the load read, as the search found them: the X file and the
+// texture of material 0 by their full paths, the missing texture by the
+// name the material gives, nothing for the material without a texture.
+TEST_F(FileMesh, RecordsTheFilesItRead)
+{
+    LoadThreeMaterialMesh();
+    EXPECT_TRUE(EndsWith(mesh->filePath, "\\" + meshFile)) << mesh->filePath;
+    ASSERT_NE(mesh->textureFiles, nullptr);
+    const std::string textureFile = FixtureName("-red.bmp");
+    EXPECT_STREQ(mesh->textureFiles[0].name, textureFile.c_str());
+    EXPECT_TRUE(EndsWith(mesh->textureFiles[0].path, "\\" + textureFile))
+        << mesh->textureFiles[0].path;
+    EXPECT_STREQ(mesh->textureFiles[1].name, "meshtest-missing.bmp");
+    EXPECT_STREQ(mesh->textureFiles[1].path, "meshtest-missing.bmp");
+    EXPECT_STREQ(mesh->textureFiles[2].name, "");
+    EXPECT_STREQ(mesh->textureFiles[2].path, "");
+
+    EXPECT_EQ(mesh->Unload(), S_OK);
+    EXPECT_STREQ(mesh->filePath, "");
+    EXPECT_EQ(mesh->textureFiles, nullptr);
+
+    CFileMesh missing("CD3DFile_Mesh");
+    EXPECT_TRUE(FAILED(missing.Load(recorder.get(), "meshtest-no-such-file.x")));
+    EXPECT_STREQ(missing.filePath, "");
+    EXPECT_EQ(missing.textureFiles, nullptr);
+}
+
 TEST_F(FileMesh, SortsFacesIntoOneRangePerSubset)
 {
     LoadThreeMaterialMesh();

@@ -160,6 +160,34 @@ INSTANTIATE_TEST_SUITE_P(
                    {D3DPRESENT_INTERVAL_ONE}}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
 
+// What the demo may keep across a close ---------------------------------------
+
+// Only OK on the same adapter and device type tells the resource teardown
+// that the next device is of its kind; another device type, and the close
+// at exit, do not.
+TEST_F(SettingsChange, OnlyARebuildOnTheSameAdapterAndDeviceTypeSaysTheKindIsKept)
+{
+    ASSERT_EQ(MakeAndCreate(), S_OK);
+    UseDialog([](HWND dialog) { Click(dialog, IDOK); });
+    ASSERT_EQ(direct3d->createDeviceCalls.size(), 2u);
+    EXPECT_EQ(app->keepsKindAtDestroy, std::vector<bool>{true});
+    EXPECT_FALSE(app->rebuildKeepsDeviceKind);
+
+    UseDialog(
+        [](HWND dialog)
+        {
+            Choose(dialog, IDC_DEVICE_LIST, "D3DDEVTYPE_REF");
+            Click(dialog, IDOK);
+        });
+    ASSERT_EQ(direct3d->createDeviceCalls.size(), 3u);
+    EXPECT_EQ(LastCreation().deviceType, D3DDEVTYPE_REF);
+    EXPECT_EQ(app->keepsKindAtDestroy, (std::vector<bool>{true, false}));
+
+    SendMessageA(app->mainWindow, WM_CLOSE, 0, 0);
+    EXPECT_EQ(app->keepsKindAtDestroy, (std::vector<bool>{true, false, false}));
+    EXPECT_TRUE(recordedBoxes.empty());
+}
+
 // Alt+Enter after a dialog OK --------------------------------------------------
 
 // A change to the windowed half survives the round trip through fullscreen,

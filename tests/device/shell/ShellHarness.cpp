@@ -234,6 +234,7 @@ HRESULT CRecordingApp::InvalidateDeviceResources()
 }
 HRESULT CRecordingApp::DestroyDeviceResources()
 {
+    keepsKindAtDestroy.push_back(rebuildKeepsDeviceKind);
     return Record("DestroyDeviceResources");
 }
 HRESULT CRecordingApp::ShutdownScene()

@@ -69,6 +69,8 @@ public:
 
     // Faults found in the order of the resource hooks, in words.
     std::vector<std::string> hookOrderFaults;
+    // rebuildKeepsDeviceKind as each DestroyDeviceResources found it.
+    std::vector<bool> keepsKindAtDestroy;
 
 private:
     struct Failure

@@ -1,0 +1,202 @@
+// What the X-file check adds to start-up: the run folder's meshes ("t-pot.x",
+// "map.x") loaded by the platform's file loader, the baseline, and along the
+// mesh object's road (the file read into memory, its header read, inflated
+// when compressed, checked by our reader, then the platform's in-memory
+// loader), in alternating rounds on one device; and the check alone, on the
+// files in memory. One line, medians over the rounds, in milliseconds:
+//   mesh-loads platform=<ms> checked=<ms> ratio=<checked/platform> added=<ms> check=<ms>
+// Then, with the image benchmark's line earlier in $PARALLAX_BENCH_RESULTS,
+// the share of both checks in start-up against its budget:
+//   start-up checks added=<ms> (images <ms> + meshes <ms>) | goal <= 5 ms | met
+// The lines go to stdout and are appended to $PARALLAX_BENCH_RESULTS.
+#include "bench/common/BenchProbe.h"
+#include "bench/common/LoadRounds.h"
+#include "mesh/XFileCheck.h"
+#include "mesh/XFileInflate.h"
+#include "tests/support/TestDevice.h"
+
+#include <d3dx9.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kRounds = 9;
+constexpr double kBudgetMs = 5.0;
+const char* const kMeshes[] = {"t-pot.x", "map.x"};
+
+std::string RunPath(const char* name)
+{
+    return std::string(PARALLAX_RUN_DIR) + "/" + name;
+}
+
+// The file's bytes as the mesh object reads them: one ReadFile of the size.
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER length = {};
+    DWORD got = 0;
+    bool read = GetFileSizeEx(file, &length) && length.QuadPart > 0;
+    if (read)
+    {
+        bytes.resize(static_cast<size_t>(length.QuadPart));
+        read = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
+               got == bytes.size();
+    }
+    CloseHandle(file);
+    return read;
+}
+
+// Our reader's part: the header, the inflation of a compressed file, the
+// check. The bytes become what the platform's reader is handed.
+bool Check(std::vector<unsigned char>& bytes)
+{
+    XFileHeader header;
+    if (!ReadXFileHeader(bytes.data(), bytes.size(), header, nullptr, 0))
+        return false;
+    if (IsCompressed(header.form))
+    {
+        size_t inflatedSize = 0;
+        if (!ReadInflatedSize(bytes.data(), bytes.size(), inflatedSize, nullptr, 0))
+            return false;
+        std::vector<unsigned char> inflated(inflatedSize);
+        if (!InflateXFile(bytes.data(), bytes.size(), inflated.data(), inflated.size(), nullptr, 0))
+            return false;
+        bytes.swap(inflated);
+    }
+    return CheckXFile(bytes.data(), bytes.size(), nullptr, 0);
+}
+
+// One mesh as the program's loader gets it, with the same outputs.
+HRESULT Finish(HRESULT hr, ID3DXBuffer* adjacency, ID3DXBuffer* materials, ID3DXMesh* mesh)
+{
+    if (adjacency)
+        adjacency->Release();
+    if (materials)
+        materials->Release();
+    if (mesh)
+        mesh->Release();
+    return hr;
+}
+
+HRESULT LoadByPlatform(IDirect3DDevice9* device, const char* name)
+{
+    ID3DXBuffer* adjacency = nullptr;
+    ID3DXBuffer* materials = nullptr;
+    ID3DXMesh* mesh = nullptr;
+    DWORD count = 0;
+    const HRESULT hr = D3DXLoadMeshFromXA(RunPath(name).c_str(), D3DXMESH_SYSTEMMEM, device,
+                                          &adjacency, &materials, nullptr, &count, &mesh);
+    return Finish(hr, adjacency, materials, mesh);
+}
+
+HRESULT LoadChecked(IDirect3DDevice9* device, const char* name)
+{
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(RunPath(name), bytes) || !Check(bytes))
+        return E_FAIL;
+    ID3DXBuffer* adjacency = nullptr;
+    ID3DXBuffer* materials = nullptr;
+    ID3DXMesh* mesh = nullptr;
+    DWORD count = 0;
+    const HRESULT hr = D3DXLoadMeshFromXInMemory(bytes.data(), static_cast<DWORD>(bytes.size()),
+                                                 D3DXMESH_SYSTEMMEM, device, &adjacency, &materials,
+                                                 nullptr, &count, &mesh);
+    return Finish(hr, adjacency, materials, mesh);
+}
+
+// Milliseconds for all meshes through one road; false when one fails.
+template <typename Loader> bool TimeLoads(IDirect3DDevice9* device, Loader load, double& ms)
+{
+    const double start = BenchSeconds();
+    for (const char* mesh : kMeshes)
+        if (FAILED(load(device, mesh)))
+            return false;
+    ms = (BenchSeconds() - start) * 1000.0;
+    return true;
+}
+
+bool TimeChecks(const std::vector<std::vector<unsigned char>>& files, double& ms)
+{
+    std::vector<std::vector<unsigned char>> copies = files; // the check may inflate in place
+    const double start = BenchSeconds();
+    for (std::vector<unsigned char>& bytes : copies)
+        if (!Check(bytes))
+            return false;
+    ms = (BenchSeconds() - start) * 1000.0;
+    return true;
+}
+
+// The "added=" figure of the image benchmark's line, if it ran before.
+bool ImageChecksAdded(const char* resultsPath, double& added)
+{
+    FILE* results = resultsPath && resultsPath[0] ? std::fopen(resultsPath, "r") : nullptr;
+    if (!results)
+        return false;
+    char line[512];
+    bool found = false;
+    while (std::fgets(line, sizeof line, results))
+        if (!std::strncmp(line, "image-loads ", 12))
+            if (const char* at = std::strstr(line, " added="))
+                found = std::sscanf(at + 7, "%lf", &added) == 1;
+    std::fclose(results);
+    return found;
+}
+
+} // namespace
+
+int main()
+{
+    CTestDevice device;
+    if (FAILED(device.Open()))
+    {
+        std::fprintf(stderr, "mesh-loads: no device\n");
+        return 1;
+    }
+    std::vector<std::vector<unsigned char>> files;
+    for (const char* mesh : kMeshes)
+    {
+        files.emplace_back();
+        if (!ReadWholeFile(RunPath(mesh), files.back()))
+        {
+            std::fprintf(stderr, "mesh-loads: cannot read %s\n", mesh);
+            return 1;
+        }
+    }
+
+    IDirect3DDevice9* d3d = device.Device();
+    LoadRounds medians;
+    if (!TimeLoadRounds(
+            kRounds, [&](double& ms) { return TimeLoads(d3d, LoadByPlatform, ms); },
+            [&](double& ms) { return TimeLoads(d3d, LoadChecked, ms); },
+            [&](double& ms) { return TimeChecks(files, ms); }, medians))
+    {
+        std::fprintf(stderr, "mesh-loads: a load failed\n");
+        return 1;
+    }
+    EmitLoadRounds("mesh-loads", medians);
+
+    // A check that runs faster than the platform's own file reading adds
+    // nothing: a negative share counts as none.
+    double images = 0.0;
+    if (ImageChecksAdded(std::getenv("PARALLAX_BENCH_RESULTS"), images))
+    {
+        const double total = std::max(images, 0.0) + std::max(medians.added, 0.0);
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "start-up checks added=%.2f ms (images %.2f + meshes %.2f) | goal <= %.0f "
+                      "ms | %s\n",
+                      total, images, medians.added, kBudgetMs,
+                      total <= kBudgetMs ? "met" : "not met");
+        EmitBenchLine(line);
+    }
+    return 0;
+}
