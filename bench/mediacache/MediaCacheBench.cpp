@@ -9,6 +9,7 @@
 // Lines go to stdout and are appended to $PARALLAX_BENCH_RESULTS. The media
 // are read where the build gathered them and nothing is written there.
 #include "bench/common/BenchProbe.h"
+#include "demo/FileHash.h"
 #include "demo/MediaCache.h"
 #include "tests/support/TestDevice.h"
 
@@ -29,39 +30,6 @@ constexpr int kRounds = 15;
 const char* const kComparedFiles[] = {"height.bmp",    "normal.bmp",      "t-pot.x",
                                       "brick-red.dds", "brick-slate.dds", "brick-sand.dds",
                                       "map.x",         "ground.dds"};
-
-// The cache's own hash (demo/MediaCache.cpp), for the comparison's cost alone.
-UINT64 HashStep(UINT64 hash, UINT64 word)
-{
-    hash = (hash ^ word) * 0x100000001b3ull;
-    return hash ^ (hash >> 32);
-}
-
-bool HashFile(const char* path, UINT64& hash, UINT64& total)
-{
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    static BYTE chunk[1 << 16];
-    hash = 0xcbf29ce484222325ull;
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
-    {
-        DWORD at = 0;
-        for (; at + 8 <= got; at += 8)
-        {
-            UINT64 word = 0;
-            std::memcpy(&word, chunk + at, 8);
-            hash = HashStep(hash, word);
-        }
-        for (; at < got; ++at)
-            hash = HashStep(hash, chunk[at]);
-        total += got;
-    }
-    CloseHandle(file);
-    return true;
-}
 
 struct Loaded
 {
@@ -148,7 +116,7 @@ int main()
         UINT64 total = 0, hash = 0, all = 0;
         for (const char* name : kComparedFiles)
         {
-            if (!HashFile(name, hash, total))
+            if (!HashFileBytes(name, hash, &total))
             {
                 std::fprintf(stderr, "media_cache: cannot read %s\n", name);
                 return 1;
