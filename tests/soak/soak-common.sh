@@ -63,29 +63,28 @@ soak_expect_no_box() {
 
 # soak_memory_levels SAMPLES REBUILDS FROM: for each stretch between two
 # rebuilds (and after the last) that starts at second FROM or later, "start
-# lowest highest" of resident memory in KiB. A rebuild's own sample, taken
-# just before it, belongs to the stretch it ends.
+# level highest" of resident memory in KiB: the level just after its
+# rebuild (REBUILDS holds "second rss_kib" a rebuild) and the highest of it
+# and the samples up to the next rebuild. A rebuild's own sample, taken just
+# before it, belongs to the stretch it ends.
 soak_memory_levels() {
     awk -v from="$3" '
-        FNR == NR { if ($1 >= from) starts[++n] = $1; next }
+        FNR == NR { if ($1 >= from) { starts[++n] = $1; low[n] = $2; high[n] = $2 } next }
         /^#/ { next }
         {
             for (k = n; k > 0 && $1 <= starts[k]; k--) {}
-            if (k == 0) next
-            if (!(k in low) || $2 < low[k]) low[k] = $2
-            if (!(k in high) || $2 > high[k]) high[k] = $2
+            if (k > 0 && $2 > high[k]) high[k] = $2
         }
-        END { for (k = 1; k <= n; k++) if (k in low) print starts[k], low[k], high[k] }
+        END { for (k = 1; k <= n; k++) print starts[k], low[k], high[k] }
     ' "$2" "$1"
 }
 
 # soak_memory_trend LEVELS: "count first last rebuild_rise minute_rise
-# step": how many levels, the first and last lowest samples, the rise a
-# rebuild of the lowest and of the highest samples, and the step: the
-# largest rise of the lowest samples from one stretch to the next where it
-# is over 2 % of the first (else 0). A rise a rebuild is the median of the
-# slopes between every two levels on the same side of the step: the samples
-# wobble by a few MB as they fall early or late after a rebuild, which the
+# step": how many levels, the first and the last level, the rise a rebuild
+# of the levels and of the highest samples, and the step: the largest rise
+# from one level to the next where it is over 2 % of the first (else 0).
+# A rise a rebuild is the median of the slopes between every two levels on
+# the same side of the step: the levels wobble by a MB or two, which the
 # median of many pairs outweighs, and the step counts in none of them.
 soak_memory_trend() {
     awk '

@@ -12,22 +12,24 @@
 # rebuild a minute, ending on the settings of the baseline. Handles and GDI
 # objects stay flat after the first minute.
 #
-# Resident memory is judged by its level between two rebuilds (the lowest
-# sample there; it rises by a few MB while frames are drawn and falls back
-# at the next rebuild), from the level after the first round on: a rebuild
-# may not add to it (the median of the rises from one level to the next at
-# most 0.2 % of the first level), nor may the minutes between rebuilds (the
-# same for the highest sample of each), and the last level may be at most
-# 2 % above the first once the largest single rise, itself under 10 %, is
-# left out. That one rise is the platform's: Wine's heap and Mesa's
-# allocator take one step of about 20-25 MB at an unforeseeable rebuild and
-# are flat before and after it (a probe rebuilding the device 60 times in
-# one process: every object of ours released, the device's references at 0,
-# the Win32 heaps' live bytes flat but for 12 KiB a rebuild inside D3DX's
-# effect, the cache's copies 10.5 MiB throughout). A leak grows with every
-# rebuild or every minute and fails the first two checks, a second step the
-# third. The figures are printed last. SOAK_SECONDS shortens the run for a
-# trial, SOAK_REBUILD_EVERY spaces the later rebuilds.
+# Resident memory is judged by its level just after each rebuild (it rises
+# by up to 10 MB while frames are drawn, Wine's heap filling, and falls back
+# at the next rebuild), from the end of the first round on: a rebuild may
+# not add to it (the median slope between two levels at most 0.2 % of the
+# first level a rebuild), nor may the minutes between rebuilds (the same for
+# the highest sample between two rebuilds), and the last level may be at
+# most 2 % above the first, leaving out one rise from a level to the next of
+# over 2 % and under 10 %. That one rise is the platform's: some runs take
+# one step of about 20-25 MB at an unforeseeable rebuild, flat before and
+# after it (none in 500 rebuilds of a probe), while the probe, rebuilding
+# the device 60 times in one process, finds every object of ours released,
+# the device's references at 0, the Win32 heaps' live bytes flat but for 12
+# KiB a rebuild kept by D3DX's effect, and the cache's copies at 10.5 MiB
+# throughout. A leak grows with every rebuild or every minute and fails the
+# first two checks; a second step, or a growth of a few MB over the run, the
+# last. The figures are printed last. SOAK_SECONDS shortens the run for a
+# trial (3 minutes at least: 3 levels), SOAK_REBUILD_EVERY spaces the later
+# rebuilds.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../e2e/lib.sh"
 source "$here/../e2e/dialog-common.sh"
@@ -110,7 +112,8 @@ e2e_note "program process $pid"
 
 samples=$E2E_WORK/samples.txt
 echo "# seconds rss_kib handles gdi user threads x_windows" >"$samples"
-# The second of each rebuild; its sample was taken just before it.
+# The second of each rebuild (its sample was taken just before it) and the
+# resident memory just after it, once frames are drawn again.
 rebuild_times=$E2E_WORK/rebuilds.txt
 : >"$rebuild_times"
 started=$SECONDS
@@ -133,7 +136,7 @@ while :; do
     [ "$elapsed" -ge "$SOAK_SECONDS" ] && break
     if [ "$elapsed" -ge "$next_rebuild" ]; then
         soak_rebuild "${rebuild_kinds[$((rebuilds % ${#rebuild_kinds[@]}))]}"
-        echo "$elapsed" >>"$rebuild_times"
+        echo "$elapsed $(soak_rss_kib "$pid")" >>"$rebuild_times"
         if [ "$rebuilds" -lt "${#SOAK_WARM_UP_REBUILDS[@]}" ]; then
             next_rebuild=${SOAK_WARM_UP_REBUILDS[$rebuilds]}
         elif [ "$next_rebuild" -lt "$SOAK_REBUILD_AFTER_WARM_UP" ]; then
@@ -164,18 +167,18 @@ max_gdi=$(awk 'NR > 1 && $1 >= '"$SOAK_WARM_UP"' {if ($4 > m) m = $4} END {print
 min_rss=$(awk 'NR > 1 && $1 >= '"$SOAK_WARM_UP"' {if (m == "" || $2 < m) m = $2} END {print m + 0}' "$samples")
 max_rss=$(awk 'NR > 1 && $1 >= '"$SOAK_WARM_UP"' {if ($2 > m) m = $2} END {print m + 0}' "$samples")
 
-# The level of each stretch between rebuilds from the last rebuild of the
-# first round on: "start lowest highest".
+# Each stretch between rebuilds from the last rebuild of the first round
+# on: "start level highest".
 levels=$E2E_WORK/levels.txt
 soak_memory_levels "$samples" "$rebuild_times" "${SOAK_WARM_UP_REBUILDS[-1]}" >"$levels"
 read -r memory_levels first_level last_level rebuild_rise minute_rise step_rise \
     <<<"$(soak_memory_trend "$levels")"
-e2e_note "memory levels (start lowest highest, KiB): $(tr '\n' ';' <"$levels")"
+e2e_note "memory levels (start level highest, KiB): $(tr '\n' ';' <"$levels")"
 e2e_check "memory levels were measured ($memory_levels stretches between rebuilds)" \
     test "$memory_levels" -ge 3
-e2e_check "a rebuild adds no memory (median rise of the level $rebuild_rise KiB, at most 0.2 % of $first_level)" \
+e2e_check "a rebuild adds no memory (median slope of the level $rebuild_rise KiB a rebuild, at most 0.2 % of $first_level)" \
     awk -v r="$rebuild_rise" -v b="$first_level" 'BEGIN {exit !(r <= b * 0.002)}'
-e2e_check "the minutes between rebuilds add no memory (median rise of the highest sample $minute_rise KiB, at most 0.2 %)" \
+e2e_check "the minutes between rebuilds add no memory (median slope of the highest sample $minute_rise KiB a minute, at most 0.2 %)" \
     awk -v r="$minute_rise" -v b="$first_level" 'BEGIN {exit !(r <= b * 0.002)}'
 e2e_check "the one step of the platform is under 10 % ($step_rise KiB)" \
     awk -v r="$step_rise" -v b="$first_level" 'BEGIN {exit !(r < b * 0.10)}'
