@@ -81,8 +81,9 @@ soak_memory_levels() {
 
 # soak_memory_trend LEVELS: "count first last rebuild_rise minute_rise
 # step": how many levels, the first and the last level, the rise a rebuild
-# of the levels and of the highest samples, and the step: the largest rise
-# from one level to the next where it is over 2 % of the first (else 0).
+# of the levels and of the highest samples (of the stretches a whole
+# minute long), and the step: the largest rise from one level to the next
+# where it is over 2 % of the first (else 0).
 # A rise a rebuild is the median of the slopes between every two levels on
 # the same side of the step: the levels wobble by a MB or two, which the
 # median of many pairs outweighs, and the step counts in none of them.
@@ -94,11 +95,12 @@ soak_memory_trend() {
                 for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
             return m % 2 ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2
         }
-        # The median slope of v between two levels on the same side of the step.
-        function slope(v,   i, j, m, s) {
+        # The median slope of v between two stretches from first to last on
+        # the same side of the step.
+        function slope(v, first, last,   i, j, m, s) {
             m = 0
-            for (i = 1; i < n; i++)
-                for (j = i + 1; j <= n; j++)
+            for (i = first; i < last; i++)
+                for (j = i + 1; j <= last; j++)
                     if (j <= at || i > at) s[++m] = (v[j] - v[i]) / (j - i)
             return median(s, m)
         }
@@ -110,7 +112,11 @@ soak_memory_trend() {
                 if (low[k] - low[k - 1] > step) { step = low[k] - low[k - 1]; at = k - 1 }
             # A rise the samples wobble by is no step.
             if (step <= low[1] * 0.02) { step = 0; at = n }
-            printf "%d %d %d %d %d %d\n", n, low[1], low[n], slope(low), slope(high), step
+            # The first stretch is shorter than a minute and the last one is
+            # cut short by the end of the run: their highest samples come
+            # early, and count only where there is nothing else.
+            minuteRise = (n > 3) ? slope(high, 2, n - 1) : slope(high, 1, n)
+            printf "%d %d %d %d %d %d\n", n, low[1], low[n], slope(low, 1, n), minuteRise, step
         }
     ' "$1"
 }
