@@ -17,7 +17,8 @@
 # at the next rebuild), from the end of the first round on: a rebuild may
 # not add to it (the median slope between two levels at most 0.2 % of the
 # first level a rebuild), nor may the minutes between rebuilds (the same for
-# the highest sample between two rebuilds), and the last level may be at
+# the highest samples of the stretches a whole minute long), and the last
+# level may be at
 # most 2 % above the first, leaving out one rise from a level to the next of
 # over 2 % and under 10 %. That one rise is the platform's: some runs take
 # one step of about 20-25 MB at an unforeseeable rebuild, flat before and
