@@ -18,19 +18,18 @@
 # not add to it (the median slope between two levels at most 0.2 % of the
 # first level a rebuild), nor may the minutes between rebuilds (the same for
 # the highest samples of the stretches a whole minute long), and the last
-# level may be at
-# most 2 % above the first, leaving out one rise from a level to the next of
-# over 2 % and under 10 %. That one rise is the platform's: some runs take
-# one step of about 20-25 MB at an unforeseeable rebuild, flat before and
-# after it (none in 500 rebuilds of a probe), while the probe, rebuilding
-# the device 60 times in one process, finds every object of ours released,
-# the device's references at 0, the Win32 heaps' live bytes flat but for 12
-# KiB a rebuild kept by D3DX's effect, and the cache's copies at 10.5 MiB
-# throughout. A leak grows with every rebuild or every minute and fails the
-# first two checks; a second step, or a growth of a few MB over the run, the
-# last. The figures are printed last. SOAK_SECONDS shortens the run for a
-# trial (3 minutes at least: 3 levels), SOAK_REBUILD_EVERY spaces the later
-# rebuilds.
+# level may be at most 2 % above the first, leaving out one rise from a
+# level to the next of over 2 % and under 10 %. That one rise is the
+# platform's: some runs take one step of about 20-25 MB at an unforeseeable
+# rebuild, flat before and after it (none in 500 rebuilds of a probe), while
+# the probe, rebuilding the device 60 times in one process, finds every
+# object of ours released, the device's references at 0, the Win32 heaps'
+# live bytes flat but for 12 KiB a rebuild kept by D3DX's effect, and the
+# cache's copies at 10.5 MiB throughout. A leak grows with every rebuild or
+# every minute and fails the first two checks; a second step, or a growth of
+# a few MB over the run, the last. The figures are printed last.
+# SOAK_SECONDS shortens the run for a trial (3 minutes at least: 3 levels),
+# SOAK_REBUILD_EVERY spaces the later rebuilds.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../e2e/lib.sh"
 source "$here/../e2e/dialog-common.sh"
