@@ -9,10 +9,27 @@
 # and frames are drawn again. The first minute holds the start-up's growth
 # and one round of those settings at 15 s intervals (each new setting makes
 # the renderer compile and keep programs of its own once); from then on one
-# rebuild a minute, ending on the settings of the baseline. After the first
-# minute resident memory may grow by less than 2 %, and handles and GDI
-# objects stay flat. The figures are printed last. SOAK_SECONDS shortens the
-# run for a trial, SOAK_REBUILD_EVERY spaces the later rebuilds.
+# rebuild a minute, ending on the settings of the baseline. Handles and GDI
+# objects stay flat after the first minute.
+#
+# Resident memory is judged by its level just after each rebuild (it rises
+# by up to 10 MB while frames are drawn, Wine's heap filling, and falls back
+# at the next rebuild), from the end of the first round on: a rebuild may
+# not add to it (the median slope between two levels at most 0.2 % of the
+# first level a rebuild), nor may the minutes between rebuilds (the same for
+# the highest samples of the stretches a whole minute long), and the last
+# level may be at most 2 % above the first, leaving out one rise from a
+# level to the next of over 2 % and under 10 %. That one rise is the
+# platform's: some runs take one step of about 20-25 MB at an unforeseeable
+# rebuild, flat before and after it (none in 500 rebuilds of a probe), while
+# the probe, rebuilding the device 60 times in one process, finds every
+# object of ours released, the device's references at 0, the Win32 heaps'
+# live bytes flat but for 12 KiB a rebuild kept by D3DX's effect, and the
+# cache's copies at 10.5 MiB throughout. A leak grows with every rebuild or
+# every minute and fails the first two checks; a second step, or a growth of
+# a few MB over the run, the last. The figures are printed last.
+# SOAK_SECONDS shortens the run for a trial (3 minutes at least: 3 levels),
+# SOAK_REBUILD_EVERY spaces the later rebuilds.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../e2e/lib.sh"
 source "$here/../e2e/dialog-common.sh"
@@ -95,6 +112,10 @@ e2e_note "program process $pid"
 
 samples=$E2E_WORK/samples.txt
 echo "# seconds rss_kib handles gdi user threads x_windows" >"$samples"
+# The second of each rebuild (its sample was taken just before it) and the
+# resident memory just after it, once frames are drawn again.
+rebuild_times=$E2E_WORK/rebuilds.txt
+: >"$rebuild_times"
 started=$SECONDS
 baseline=
 keys=0
@@ -115,6 +136,7 @@ while :; do
     [ "$elapsed" -ge "$SOAK_SECONDS" ] && break
     if [ "$elapsed" -ge "$next_rebuild" ]; then
         soak_rebuild "${rebuild_kinds[$((rebuilds % ${#rebuild_kinds[@]}))]}"
+        echo "$elapsed $(soak_rss_kib "$pid")" >>"$rebuild_times"
         if [ "$rebuilds" -lt "${#SOAK_WARM_UP_REBUILDS[@]}" ]; then
             next_rebuild=${SOAK_WARM_UP_REBUILDS[$rebuilds]}
         elif [ "$next_rebuild" -lt "$SOAK_REBUILD_AFTER_WARM_UP" ]; then
@@ -145,8 +167,23 @@ max_gdi=$(awk 'NR > 1 && $1 >= '"$SOAK_WARM_UP"' {if ($4 > m) m = $4} END {print
 min_rss=$(awk 'NR > 1 && $1 >= '"$SOAK_WARM_UP"' {if (m == "" || $2 < m) m = $2} END {print m + 0}' "$samples")
 max_rss=$(awk 'NR > 1 && $1 >= '"$SOAK_WARM_UP"' {if ($2 > m) m = $2} END {print m + 0}' "$samples")
 
-e2e_check "resident memory grows less than 2 % after the first minute ($growth %)" \
-    awk -v g="$growth" 'BEGIN {exit !(g < 2.0)}'
+# Each stretch between rebuilds from the last rebuild of the first round
+# on: "start level highest".
+levels=$E2E_WORK/levels.txt
+soak_memory_levels "$samples" "$rebuild_times" "${SOAK_WARM_UP_REBUILDS[-1]}" >"$levels"
+read -r memory_levels first_level last_level rebuild_rise minute_rise step_rise \
+    <<<"$(soak_memory_trend "$levels")"
+e2e_note "memory levels (start level highest, KiB): $(tr '\n' ';' <"$levels")"
+e2e_check "memory levels were measured ($memory_levels stretches between rebuilds)" \
+    test "$memory_levels" -ge 3
+e2e_check "a rebuild adds no memory (median slope of the level $rebuild_rise KiB a rebuild, at most 0.2 % of $first_level)" \
+    awk -v r="$rebuild_rise" -v b="$first_level" 'BEGIN {exit !(r <= b * 0.002)}'
+e2e_check "the minutes between rebuilds add no memory (median slope of the highest sample $minute_rise KiB a minute, at most 0.2 %)" \
+    awk -v r="$minute_rise" -v b="$first_level" 'BEGIN {exit !(r <= b * 0.002)}'
+e2e_check "the one step of the platform is under 10 % ($step_rise KiB)" \
+    awk -v r="$step_rise" -v b="$first_level" 'BEGIN {exit !(r < b * 0.10)}'
+e2e_check "resident memory grows less than 2 % beside that step ($first_level -> $last_level KiB)" \
+    awk -v a="$first_level" -v z="$last_level" -v r="$step_rise" 'BEGIN {exit !(z - r - a < a * 0.02)}'
 e2e_check "handles stay flat (from $base_handles to $end_handles, at most $max_handles)" \
     test "$max_handles" -le $((base_handles + SOAK_FLAT_TOLERANCE))
 if [ "$base_gdi" = -1 ]; then
@@ -164,6 +201,7 @@ e2e_check "the device was rebuilt through the dialog ($rebuilds times)" test "$r
 cat <<EOF
 soak figures (${final%% *} s, baseline at ${baseline%% *} s, samples in $samples):
   resident memory  ${base_rss} KiB -> ${end_rss} KiB ($growth %; range ${min_rss}-${max_rss} KiB)
+  memory levels    ${first_level} KiB -> ${last_level} KiB over $memory_levels stretches; median rise a rebuild ${rebuild_rise} KiB, a minute ${minute_rise} KiB; largest single rise ${step_rise} KiB
   handles          ${base_handles} -> ${end_handles} (max ${max_handles})
   GDI objects      ${gdi_text}
   threads          ${base_threads} -> ${end_threads}
