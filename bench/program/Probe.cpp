@@ -373,11 +373,9 @@ public:
     }
 
 private:
-    // What the first frame's pixels add, one part after the other: the
-    // textures moved to the renderer, the fixed-function ground, the rest.
-    void StepThroughFirstFrame()
+    // Moves every texture the scene draws with into the renderer.
+    void PreLoadTextures()
     {
-        const double before = BenchWorkingSetMiB();
         for (IDirect3DTexture9* texture : {heightTexture, normalTexture})
             if (texture)
                 texture->PreLoad();
@@ -385,6 +383,14 @@ private:
             for (DWORD i = 0; mesh && mesh->textures && i < mesh->materialCount; ++i)
                 if (mesh->textures[i])
                     mesh->textures[i]->PreLoad();
+    }
+
+    // What the first frame's pixels add, one part after the other: the
+    // textures moved to the renderer, the fixed-function ground, the rest.
+    void StepThroughFirstFrame()
+    {
+        const double before = BenchWorkingSetMiB();
+        PreLoadTextures();
         BenchFinishDeviceWork(renderDevice);
         const double textures = BenchWorkingSetMiB();
         if (SUCCEEDED(renderDevice->BeginScene()))
@@ -728,13 +734,7 @@ private:
         // The textures in the renderer, as a frame leaves them, but no program.
         auto preloaded = [this](bool)
         {
-            for (IDirect3DTexture9* texture : {heightTexture, normalTexture})
-                if (texture)
-                    texture->PreLoad();
-            for (CFileMesh* mesh : {teapot, ground})
-                for (DWORD i = 0; mesh && mesh->textures && i < mesh->materialCount; ++i)
-                    if (mesh->textures[i])
-                        mesh->textures[i]->PreLoad();
+            PreLoadTextures();
             BenchFinishDeviceWork(renderDevice);
             const double start = BenchSeconds();
             renderDevice->Reset(&presentParams);

@@ -30,6 +30,20 @@ demo_clear() {
     demo_count_colour "$1" 0 "#$E2E_CLEAR_COLOUR"
 }
 
+# demo_expect_scene_without_teapot NAME: a capture NAME of the running scene
+# shows the sky where the teapot's lid would stand and the ground drawn.
+demo_expect_scene_without_teapot() {
+    local shot lid ground
+    shot=$(e2e_screenshot "$1")
+    lid=$(demo_crop "$shot" lid 236 200 40 40)
+    e2e_check "no teapot: sky where its lid would stand ($(demo_clear "$lid") of 1600)" \
+        test "$(demo_clear "$lid")" -eq 1600
+    ground=$(demo_crop "$shot" ground 200 330 110 110)
+    e2e_check "the ground is drawn ($(demo_clear "$ground") sky pixels)" \
+        test "$(demo_clear "$ground")" -eq 0
+    E2E_SHOT=$shot
+}
+
 # demo_use_copy_without FILE: later starts run from a copy of the given run folder
 # that lacks FILE.
 demo_use_copy_without() {

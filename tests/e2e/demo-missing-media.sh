@@ -31,13 +31,8 @@ demo_answer_box ERROR box-effect
 e2e_wait_window
 e2e_wait_scene
 sleep 1
-shot=$(e2e_screenshot without-effect)
-lid=$(demo_crop "$shot" lid 236 200 40 40)
-e2e_check "no teapot: sky where its lid would stand ($(demo_clear "$lid") of 1600)" \
-    test "$(demo_clear "$lid")" -eq 1600
-ground=$(demo_crop "$shot" ground 200 330 110 110)
-e2e_check "the ground is drawn ($(demo_clear "$ground") sky pixels)" \
-    test "$(demo_clear "$ground")" -eq 0
+demo_expect_scene_without_teapot without-effect
+shot=$E2E_SHOT
 band=$(demo_crop "$shot" technique 0 492 256 20)
 e2e_check "the overlay is drawn ($(demo_yellow "$band") yellow pixels)" \
     test "$(demo_yellow "$band")" -gt 50

@@ -46,13 +46,8 @@ e2e_check 'the box names the missing vertex shaders' \
 e2e_wait_window
 e2e_wait_scene
 sleep 1
-shot=$(e2e_screenshot without-vertex-shaders)
-lid=$(demo_crop "$shot" lid 236 200 40 40)
-e2e_check "no teapot: sky where its lid would stand ($(demo_clear "$lid") of 1600)" \
-    test "$(demo_clear "$lid")" -eq 1600
-ground=$(demo_crop "$shot" ground 200 330 110 110)
-e2e_check "the ground is drawn ($(demo_clear "$ground") sky pixels)" \
-    test "$(demo_clear "$ground")" -eq 0
+demo_expect_scene_without_teapot without-vertex-shaders
+shot=$E2E_SHOT
 band=$(demo_crop "$shot" technique 0 492 400 20)
 e2e_check "the bottom line is the long one that says why ($(demo_yellow "$band") yellow pixels)" \
     test "$(demo_yellow "$band")" -gt 200
