@@ -101,8 +101,6 @@ public:
     // The media as loaded, for a rebuild of the device that finds them unchanged.
     CMediaCache mediaCache;
 
-    // The first draw of each pipeline of the scene, into a target of its own
-    // while the media load (demo/ProgramWarmUp.h).
     // The teapot's clone as the first restore of the device made it, for
     // the later restores (demo/main.cpp).
     bool CopyKeptTangentVertices(ID3DXMesh* clone);
@@ -113,9 +111,6 @@ public:
 
     // The render and sampler states the scene draws with, set by the restore.
     void SetSceneStates();
-    void WarmUpGroundProgram();
-    void WarmUpEffectProgram();
-    void WarmUpOverlayProgram();
 
     // The occlusion pass (demo/OcclusionPass.h): its technique on a device
     // that runs it, else null; and whether O has switched it on.

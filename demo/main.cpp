@@ -20,7 +20,6 @@
 #include "demo/SceneView.h"
 #include "demo/EffectLoading.h"
 #include "demo/OcclusionPass.h"
-#include "demo/ProgramWarmUp.h"
 #include "demo/TraceError.h"
 #include "mesh/Tangents.h"
 #include "util/MediaSearch.h"
@@ -163,7 +162,6 @@ HRESULT CParallaxApp::CreateDeviceResources()
     if (FAILED(hr))
         return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Ground", FALSE),
                                 "map.x", MediaLookup::MediaSearch);
-    WarmUpGroundProgram();
 
     // Read into memory and checked before D3DX sees it: the platform's effect
     // reader trusts every offset in the file, and a damaged one would crash it.
@@ -213,76 +211,12 @@ HRESULT CParallaxApp::CreateDeviceResources()
         else
         {
             occlusionHandle = FindOcclusionTechnique(renderDevice, effect);
-            WarmUpEffectProgram();
         }
     }
 
     if (overlayFont)
         overlayFont->BuildAtlas(renderDevice);
-    WarmUpOverlayProgram();
     return S_OK;
-}
-
-// Each pipeline the first frame draws with, drawn once as soon as what it
-// draws with is made (demo/ProgramWarmUp.h): the platform's render thread
-// compiles its program while the media go on loading. The states are the
-// frame's own, for the renderer builds each program for the states it is
-// drawn with (filters, depth test, blending, formats) as well.
-void CParallaxApp::WarmUpGroundProgram()
-{
-    ID3DXMesh* mesh = ground ? ground->SourceMesh() : nullptr;
-    CProgramWarmUp warmUp;
-    if (!mesh || !warmUp.Begin(renderDevice))
-        return;
-    SetSceneStates();
-    renderDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    renderDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    renderDevice->SetTexture(0, ground->textures && ground->materialCount ? ground->textures[0]
-                                                                          : nullptr);
-    // The mesh itself rather than a triangle in its layout: the renderer
-    // builds the program for the way the vertices come, too.
-    mesh->DrawSubset(0);
-    renderDevice->SetTexture(0, nullptr);
-}
-
-void CParallaxApp::WarmUpEffectProgram()
-{
-    CProgramWarmUp warmUp;
-    if (!effect || !tangentDeclaration || !warmUp.Begin(renderDevice))
-        return;
-    effect->SetTechnique(techniqueHandle);
-    effect->Begin(nullptr, 0);
-    effect->BeginPass(static_cast<UINT>(shaderIndex));
-    renderDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    renderDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    effect->SetMatrix(wvpHandle, &identity);
-    effect->SetTexture(normalMapHandle, normalTexture);
-    effect->SetTexture(heightMapHandle, heightTexture);
-    effect->SetTexture(decalHandle, teapot && teapot->textures && teapot->materialCount
-                                        ? teapot->textures[0]
-                                        : nullptr);
-    effect->CommitChanges();
-    renderDevice->SetVertexDeclaration(tangentDeclaration);
-    warmUp.DrawTriangle(sizeof(TangentVertex));
-    effect->EndPass();
-    effect->End();
-    effect->SetTexture(normalMapHandle, nullptr);
-    effect->SetTexture(heightMapHandle, nullptr);
-    effect->SetTexture(decalHandle, nullptr);
-}
-
-void CParallaxApp::WarmUpOverlayProgram()
-{
-    CProgramWarmUp warmUp;
-    if (!overlayFont || !warmUp.Begin(renderDevice))
-        return;
-    // The font's vertex buffer belongs to the restore; this one is dropped
-    // again at once.
-    if (SUCCEEDED(overlayFont->CreateDrawResources()))
-        overlayFont->DrawString(0.0f, 0.0f, kOverlayColor, "0", 0);
-    overlayFont->ReleaseDrawResources();
 }
 
 HRESULT CParallaxApp::RestoreDeviceResources()
