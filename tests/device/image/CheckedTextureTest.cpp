@@ -87,11 +87,11 @@ TEST_F(CheckedTexture, LoadsTheRunFoldersImagesAsThePlatformDoes)
 
 TEST_F(CheckedTexture, LoadsTheShapesOtherToolsWriteAsThePlatformDoes)
 {
-    BitmapSpec paletted;
+    BitmapLayout paletted;
     paletted.bitCount = 8;
-    BitmapSpec topDown;
+    BitmapLayout topDown;
     topDown.height = -4;
-    BitmapSpec fields;
+    BitmapLayout fields;
     fields.headerSize = 124;
     fields.bitCount = 32;
     fields.compression = 3;
@@ -99,12 +99,12 @@ TEST_F(CheckedTexture, LoadsTheShapesOtherToolsWriteAsThePlatformDoes)
     fields.masks[1] = 0x0000FF00;
     fields.masks[2] = 0x000000FF;
     fields.masks[3] = 0xFF000000;
-    DdsSpec dxt1;
+    DdsLayout dxt1;
     dxt1.fourCc = MakeFourCc("DXT1");
     dxt1.mipCount = 5;
-    DdsSpec dxt5 = dxt1;
+    DdsLayout dxt5 = dxt1;
     dxt5.fourCc = MakeFourCc("DXT5");
-    DdsSpec cube = dxt1;
+    DdsLayout cube = dxt1;
     cube.cube = true;
     const struct
     {
@@ -143,11 +143,11 @@ TEST_F(CheckedTexture, RefusesADamagedFileWithItsLine)
 {
     Bytes mostNegative = Bitmap({});
     SetDwordAt(mostNegative, 22, 0x80000000u);
-    DdsSpec chain;
+    DdsLayout chain;
     chain.mipCount = 5;
     Bytes allOnes = Dds(chain);
     SetDwordAt(allOnes, 28, 0xFFFFFFFFu);
-    Bytes wraps = Dds(DdsSpec());
+    Bytes wraps = Dds(DdsLayout());
     SetDwordAt(wraps, 12, 16384);
     SetDwordAt(wraps, 16, 16384);
     const struct

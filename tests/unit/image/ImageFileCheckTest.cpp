@@ -32,68 +32,68 @@ Bytes Cut(Bytes bytes, size_t size)
     return bytes;
 }
 
-BitmapSpec Paletted(uint16_t bits, uint32_t coloursUsed = 0)
+BitmapLayout Paletted(uint16_t bits, uint32_t coloursUsed = 0)
 {
-    BitmapSpec spec;
-    spec.bitCount = bits;
-    spec.coloursUsed = coloursUsed;
-    return spec;
+    BitmapLayout layout;
+    layout.bitCount = bits;
+    layout.coloursUsed = coloursUsed;
+    return layout;
 }
 
-BitmapSpec Fields(uint32_t headerSize, uint16_t bits, uint32_t r, uint32_t g, uint32_t b,
-                  uint32_t a = 0)
+BitmapLayout Fields(uint32_t headerSize, uint16_t bits, uint32_t r, uint32_t g, uint32_t b,
+                    uint32_t a = 0)
 {
-    BitmapSpec spec;
-    spec.headerSize = headerSize;
-    spec.bitCount = bits;
-    spec.compression = 3;
-    spec.masks[0] = r;
-    spec.masks[1] = g;
-    spec.masks[2] = b;
-    spec.masks[3] = a;
-    return spec;
+    BitmapLayout layout;
+    layout.headerSize = headerSize;
+    layout.bitCount = bits;
+    layout.compression = 3;
+    layout.masks[0] = r;
+    layout.masks[1] = g;
+    layout.masks[2] = b;
+    layout.masks[3] = a;
+    return layout;
 }
 
 // An 8 x 2 bitmap of RLE codes.
-BitmapSpec Runs(uint32_t compression, Bytes codes)
+BitmapLayout Runs(uint32_t compression, Bytes codes)
 {
-    BitmapSpec spec;
-    spec.width = 8;
-    spec.height = 2;
-    spec.bitCount = compression == 1 ? 8 : 4;
-    spec.compression = compression;
-    spec.runLengths = std::move(codes);
-    return spec;
+    BitmapLayout layout;
+    layout.width = 8;
+    layout.height = 2;
+    layout.bitCount = compression == 1 ? 8 : 4;
+    layout.compression = compression;
+    layout.runLengths = std::move(codes);
+    return layout;
 }
 
-BitmapSpec Sized(int32_t width, int32_t height)
+BitmapLayout Sized(int32_t width, int32_t height)
 {
-    BitmapSpec spec;
-    spec.width = width;
-    spec.height = height;
-    return spec;
+    BitmapLayout layout;
+    layout.width = width;
+    layout.height = height;
+    return layout;
 }
 
-DdsSpec Chain(uint32_t fourCc = 0, uint32_t side = 16, uint32_t levels = 5)
+DdsLayout Chain(uint32_t fourCc = 0, uint32_t side = 16, uint32_t levels = 5)
 {
-    DdsSpec spec;
-    spec.width = side;
-    spec.height = side;
-    spec.mipCount = levels;
-    spec.fourCc = fourCc;
-    return spec;
+    DdsLayout layout;
+    layout.width = side;
+    layout.height = side;
+    layout.mipCount = levels;
+    layout.fourCc = fourCc;
+    return layout;
 }
 
-DdsSpec Masked(uint32_t flags, uint32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+DdsLayout Masked(uint32_t flags, uint32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
 {
-    DdsSpec spec;
-    spec.formatFlags = flags;
-    spec.bitCount = bits;
-    spec.masks[0] = r;
-    spec.masks[1] = g;
-    spec.masks[2] = b;
-    spec.masks[3] = a;
-    return spec;
+    DdsLayout layout;
+    layout.formatFlags = flags;
+    layout.bitCount = bits;
+    layout.masks[0] = r;
+    layout.masks[1] = g;
+    layout.masks[2] = b;
+    layout.masks[3] = a;
+    return layout;
 }
 
 // ---- accepted shapes ---------------------------------------------------------
@@ -128,9 +128,9 @@ const GoodCase kGoodBitmaps[] = {
     {"V4HeaderPlain",
      []
      {
-         BitmapSpec spec;
-         spec.headerSize = 108;
-         return Bitmap(spec);
+         BitmapLayout layout;
+         layout.headerSize = 108;
+         return Bitmap(layout);
      },
      8, 4, 1, 1},
     {"V3HeaderFields",
@@ -139,25 +139,25 @@ const GoodCase kGoodBitmaps[] = {
     {"CoreHeader",
      []
      {
-         BitmapSpec spec;
-         spec.headerSize = 12;
-         return Bitmap(spec);
+         BitmapLayout layout;
+         layout.headerSize = 12;
+         return Bitmap(layout);
      },
      8, 4, 1, 1},
     {"CoreHeaderPaletted",
      []
      {
-         BitmapSpec spec = Paletted(8);
-         spec.headerSize = 12;
-         return Bitmap(spec);
+         BitmapLayout layout = Paletted(8);
+         layout.headerSize = 12;
+         return Bitmap(layout);
      },
      8, 4, 1, 1},
     {"Os2Header",
      []
      {
-         BitmapSpec spec;
-         spec.headerSize = 64;
-         return Bitmap(spec);
+         BitmapLayout layout;
+         layout.headerSize = 64;
+         return Bitmap(layout);
      },
      8, 4, 1, 1},
     // A run, a delta, an absolute run with its pad byte, the ends of row and bitmap.
@@ -177,33 +177,33 @@ const GoodCase kGoodBitmaps[] = {
 const GoodCase kGoodSurfaces[] = {
     // tools/mediagen's decal textures: X8R8G8B8 with the whole chain.
     {"OursWithMips", [] { return Dds(Chain()); }, 16, 16, 5, 1},
-    {"OneLevel", [] { return Dds(DdsSpec()); }, 16, 16, 1, 1},
+    {"OneLevel", [] { return Dds(DdsLayout()); }, 16, 16, 1, 1},
     {"Dxt1WithMips", [] { return Dds(Chain(MakeFourCc("DXT1"))); }, 16, 16, 5, 1},
     {"Dxt5WithMips", [] { return Dds(Chain(MakeFourCc("DXT5"))); }, 16, 16, 5, 1},
     {"Dxt3NotMultipleOfFour",
      []
      {
-         DdsSpec spec = Chain(MakeFourCc("DXT3"));
-         spec.width = 6;
-         spec.height = 10;
-         spec.mipCount = 4;
-         return Dds(spec);
+         DdsLayout layout = Chain(MakeFourCc("DXT3"));
+         layout.width = 6;
+         layout.height = 10;
+         layout.mipCount = 4;
+         return Dds(layout);
      },
      6, 10, 4, 1},
     {"CubeMap",
      []
      {
-         DdsSpec spec = Chain(MakeFourCc("DXT1"), 8, 4);
-         spec.cube = true;
-         return Dds(spec);
+         DdsLayout layout = Chain(MakeFourCc("DXT1"), 8, 4);
+         layout.cube = true;
+         return Dds(layout);
      },
      8, 8, 4, 6},
     {"Volume",
      []
      {
-         DdsSpec spec = Chain(0, 8, 4);
-         spec.depth = 4;
-         return Dds(spec);
+         DdsLayout layout = Chain(0, 8, 4);
+         layout.depth = 4;
+         return Dds(layout);
      },
      8, 8, 4, 1},
     {"Luminance8", [] { return Dds(Masked(0x20000, 8, 0xFF, 0, 0, 0)); }, 16, 16, 1, 1},
@@ -321,9 +321,9 @@ const BadCase kBadBitmaps[] = {
     {"CorePalettePastTheEnd",
      []
      {
-         BitmapSpec spec = Paletted(8);
-         spec.headerSize = 12;
-         return Cut(Bitmap(spec), 400);
+         BitmapLayout layout = Paletted(8);
+         layout.headerSize = 12;
+         return Cut(Bitmap(layout), 400);
      },
      "a palette of 256 colours that runs past the end of the file (400 bytes) (at byte 26)"},
     {"ColoursUsedAboveBitCount", [] { return Bitmap(Paletted(4, 17)); },
@@ -345,17 +345,17 @@ const BadCase kBadBitmaps[] = {
     {"RleOfTheWrongBitCount",
      []
      {
-         BitmapSpec spec = Runs(1, {0, 1});
-         spec.bitCount = 4;
-         return Bitmap(spec);
+         BitmapLayout layout = Runs(1, {0, 1});
+         layout.bitCount = 4;
+         return Bitmap(layout);
      },
      "RLE8 compression of 4-bit pixels (at byte 28)"},
     {"TopDownRle",
      []
      {
-         BitmapSpec spec = Runs(1, {0, 1});
-         spec.height = -2;
-         return Bitmap(spec);
+         BitmapLayout layout = Runs(1, {0, 1});
+         layout.height = -2;
+         return Bitmap(layout);
      },
      "a top-down bitmap with RLE compression, which the format does not allow (at byte 22)"},
     {"RleRunPastTheRow",
@@ -380,18 +380,18 @@ const BadCase kBadBitmaps[] = {
      "the RLE data ends in row 1 of 2 (at byte 1082)"},
 };
 
-Bytes SurfaceWith(size_t at, uint32_t value, const DdsSpec& spec = DdsSpec())
+Bytes SurfaceWith(size_t at, uint32_t value, const DdsLayout& layout = DdsLayout())
 {
-    Bytes bytes = Dds(spec);
+    Bytes bytes = Dds(layout);
     SetDwordAt(bytes, at, value);
     return bytes;
 }
 
-DdsSpec CubeOf(uint32_t side, uint32_t levels)
+DdsLayout CubeOf(uint32_t side, uint32_t levels)
 {
-    DdsSpec spec = Chain(0, side, levels);
-    spec.cube = true;
-    return spec;
+    DdsLayout layout = Chain(0, side, levels);
+    layout.cube = true;
+    return layout;
 }
 
 const BadCase kBadSurfaces[] = {
@@ -445,10 +445,10 @@ const BadCase kBadSurfaces[] = {
     {"VolumeSlicesPastTheEnd",
      []
      {
-         DdsSpec spec;
-         spec.width = spec.height = 8;
-         spec.depth = 4;
-         return Cut(Dds(spec), 128 + 1000);
+         DdsLayout layout;
+         layout.width = layout.height = 8;
+         layout.depth = 4;
+         return Cut(Dds(layout), 128 + 1000);
      },
      "mip level 0 (8 x 8 x 4 pixels, 1024 bytes) runs past the end of the file (1128 bytes) (at "
      "byte 128)"},

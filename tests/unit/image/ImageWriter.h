@@ -33,7 +33,7 @@ inline void SetDwordAt(Bytes& bytes, size_t at, uint32_t value)
     SetWordAt(bytes, at + 2, static_cast<uint16_t>(value >> 16));
 }
 
-struct BitmapSpec
+struct BitmapLayout
 {
     uint32_t headerSize = 40;
     int32_t width = 8;
@@ -46,58 +46,59 @@ struct BitmapSpec
 };
 
 // File header, bitmap header, masks (after a 40-byte header), palette, rows.
-inline Bytes Bitmap(const BitmapSpec& spec)
+inline Bytes Bitmap(const BitmapLayout& layout)
 {
-    const bool core = spec.headerSize == 12;
-    const uint32_t maskBytes = spec.compression == 3 && spec.headerSize == 40 ? 12 : 0;
-    uint32_t colours = spec.coloursUsed;
-    if (colours == 0 && spec.bitCount <= 8)
-        colours = 1u << spec.bitCount;
+    const bool core = layout.headerSize == 12;
+    const uint32_t maskBytes = layout.compression == 3 && layout.headerSize == 40 ? 12 : 0;
+    uint32_t colours = layout.coloursUsed;
+    if (colours == 0 && layout.bitCount <= 8)
+        colours = 1u << layout.bitCount;
     const uint32_t paletteBytes = colours * (core ? 3 : 4);
-    const uint32_t offBits = 14 + spec.headerSize + maskBytes + paletteBytes;
-    const uint32_t rows = static_cast<uint32_t>(spec.height < 0 ? -spec.height : spec.height);
-    const uint32_t stride = (static_cast<uint32_t>(spec.width) * spec.bitCount + 31) / 32 * 4;
-    const bool runs = spec.compression == 1 || spec.compression == 2;
+    const uint32_t offBits = 14 + layout.headerSize + maskBytes + paletteBytes;
+    const uint32_t rows = static_cast<uint32_t>(layout.height < 0 ? -layout.height : layout.height);
+    const uint32_t stride = (static_cast<uint32_t>(layout.width) * layout.bitCount + 31) / 32 * 4;
+    const bool runs = layout.compression == 1 || layout.compression == 2;
     const uint32_t pixelBytes =
-        runs ? static_cast<uint32_t>(spec.runLengths.size()) : stride * rows;
+        runs ? static_cast<uint32_t>(layout.runLengths.size()) : stride * rows;
 
     Bytes bytes;
     PutWord(bytes, 0x4D42);
     PutDword(bytes, offBits + pixelBytes);
     PutDword(bytes, 0);
     PutDword(bytes, offBits);
-    PutDword(bytes, spec.headerSize);
+    PutDword(bytes, layout.headerSize);
     if (core)
     {
-        PutWord(bytes, static_cast<uint16_t>(spec.width));
-        PutWord(bytes, static_cast<uint16_t>(spec.height));
+        PutWord(bytes, static_cast<uint16_t>(layout.width));
+        PutWord(bytes, static_cast<uint16_t>(layout.height));
         PutWord(bytes, 1);
-        PutWord(bytes, spec.bitCount);
+        PutWord(bytes, layout.bitCount);
     }
     else
     {
-        PutDword(bytes, static_cast<uint32_t>(spec.width));
-        PutDword(bytes, static_cast<uint32_t>(spec.height));
+        PutDword(bytes, static_cast<uint32_t>(layout.width));
+        PutDword(bytes, static_cast<uint32_t>(layout.height));
         PutWord(bytes, 1);
-        PutWord(bytes, spec.bitCount);
-        PutDword(bytes, spec.compression);
+        PutWord(bytes, layout.bitCount);
+        PutDword(bytes, layout.compression);
         PutDword(bytes, pixelBytes);
         PutDword(bytes, 2835);
         PutDword(bytes, 2835);
-        PutDword(bytes, spec.coloursUsed);
+        PutDword(bytes, layout.coloursUsed);
         PutDword(bytes, 0);
-        const size_t headerEnd = 14 + spec.headerSize;
+        const size_t headerEnd = 14 + layout.headerSize;
         for (int k = 0; k < 4 && bytes.size() < headerEnd; ++k)
-            PutDword(bytes, spec.headerSize > 40 && spec.compression == 3 ? spec.masks[k] : 0);
+            PutDword(bytes,
+                     layout.headerSize > 40 && layout.compression == 3 ? layout.masks[k] : 0);
         while (bytes.size() < headerEnd)
             bytes.push_back(0);
     }
     for (uint32_t k = 0; k < maskBytes / 4; ++k)
-        PutDword(bytes, spec.masks[k]);
+        PutDword(bytes, layout.masks[k]);
     for (uint32_t k = 0; k < paletteBytes; ++k)
         bytes.push_back(static_cast<uint8_t>(k * 7));
     if (runs)
-        bytes.insert(bytes.end(), spec.runLengths.begin(), spec.runLengths.end());
+        bytes.insert(bytes.end(), layout.runLengths.begin(), layout.runLengths.end());
     else
         for (uint32_t k = 0; k < pixelBytes; ++k)
             bytes.push_back(static_cast<uint8_t>(k * 13));
@@ -112,7 +113,7 @@ constexpr uint32_t MakeFourCc(const char (&code)[5])
            static_cast<uint32_t>(static_cast<uint8_t>(code[3])) << 24;
 }
 
-struct DdsSpec
+struct DdsLayout
 {
     uint32_t width = 16;
     uint32_t height = 16;
@@ -126,64 +127,64 @@ struct DdsSpec
     uint32_t masks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
 };
 
-inline uint64_t DdsLevelBytes(const DdsSpec& spec, uint32_t w, uint32_t h, uint32_t d)
+inline uint64_t DdsLevelBytes(const DdsLayout& layout, uint32_t w, uint32_t h, uint32_t d)
 {
-    if (spec.fourCc == MakeFourCc("DXT1"))
+    if (layout.fourCc == MakeFourCc("DXT1"))
         return uint64_t((w + 3) / 4) * ((h + 3) / 4) * 8 * d;
-    if (spec.fourCc != 0)
+    if (layout.fourCc != 0)
         return uint64_t((w + 3) / 4) * ((h + 3) / 4) * 16 * d; // DXT2-5
-    return uint64_t(w) * h * (spec.bitCount / 8) * d;
+    return uint64_t(w) * h * (layout.bitCount / 8) * d;
 }
 
 // Header, then each face's levels, largest first.
-inline Bytes Dds(const DdsSpec& spec)
+inline Bytes Dds(const DdsLayout& layout)
 {
     Bytes bytes;
     PutDword(bytes, MakeFourCc("DDS "));
     PutDword(bytes, 124);
     uint32_t flags = 0x1 | 0x2 | 0x4 | 0x1000; // caps, height, width, pixel format
-    if (spec.mipCount > 0)
+    if (layout.mipCount > 0)
         flags |= 0x20000;
-    if (spec.depth > 0)
+    if (layout.depth > 0)
         flags |= 0x800000;
     PutDword(bytes, flags);
-    PutDword(bytes, spec.height);
-    PutDword(bytes, spec.width);
+    PutDword(bytes, layout.height);
+    PutDword(bytes, layout.width);
     PutDword(bytes, 0);
-    PutDword(bytes, spec.depth);
-    PutDword(bytes, spec.mipCount);
+    PutDword(bytes, layout.depth);
+    PutDword(bytes, layout.mipCount);
     for (int k = 0; k < 11; ++k)
         PutDword(bytes, 0);
     PutDword(bytes, 32);
-    PutDword(bytes, spec.fourCc ? 0x4 : spec.formatFlags);
-    PutDword(bytes, spec.fourCc);
-    PutDword(bytes, spec.fourCc ? 0 : spec.bitCount);
-    for (uint32_t mask : spec.masks)
-        PutDword(bytes, spec.fourCc ? 0 : mask);
+    PutDword(bytes, layout.fourCc ? 0x4 : layout.formatFlags);
+    PutDword(bytes, layout.fourCc);
+    PutDword(bytes, layout.fourCc ? 0 : layout.bitCount);
+    for (uint32_t mask : layout.masks)
+        PutDword(bytes, layout.fourCc ? 0 : mask);
     uint32_t caps = 0x1000; // texture
-    if (spec.mipCount > 1 || spec.cube || spec.depth > 0)
+    if (layout.mipCount > 1 || layout.cube || layout.depth > 0)
         caps |= 0x8; // complex
-    if (spec.mipCount > 1)
+    if (layout.mipCount > 1)
         caps |= 0x400000; // mipmap
     PutDword(bytes, caps);
     uint32_t caps2 = 0;
-    if (spec.cube)
+    if (layout.cube)
         caps2 = 0x200 | 0xFC00;
-    if (spec.depth > 0)
+    if (layout.depth > 0)
         caps2 = 0x200000;
     PutDword(bytes, caps2);
     for (int k = 0; k < 3; ++k)
         PutDword(bytes, 0);
 
-    const uint32_t faces = spec.cube ? 6 : 1;
-    const uint32_t levels = spec.mipCount > 0 ? spec.mipCount : 1;
+    const uint32_t faces = layout.cube ? 6 : 1;
+    const uint32_t levels = layout.mipCount > 0 ? layout.mipCount : 1;
     uint8_t next = 0;
     for (uint32_t face = 0; face < faces; ++face)
     {
-        uint32_t w = spec.width, h = spec.height, d = spec.depth > 0 ? spec.depth : 1;
+        uint32_t w = layout.width, h = layout.height, d = layout.depth > 0 ? layout.depth : 1;
         for (uint32_t level = 0; level < levels; ++level)
         {
-            const uint64_t size = DdsLevelBytes(spec, w, h, d);
+            const uint64_t size = DdsLevelBytes(layout, w, h, d);
             for (uint64_t k = 0; k < size; ++k)
             {
                 next = static_cast<uint8_t>(next + 29);
