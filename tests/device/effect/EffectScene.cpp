@@ -4,6 +4,8 @@
 #include "tools/fxpack/D3DXAssembler.h"
 #include "tools/fxpack/FxPacker.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 namespace
@@ -48,6 +50,17 @@ void CEffectScene::Close()
 
 HRESULT CEffectScene::LoadSource(const std::string& source, const char* name)
 {
+    std::string ownName;
+    if (!name)
+    {
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        ownName = std::string(test ? test->test_suite_name() : "effect") + "." +
+                  (test ? test->name() : "test") + ".fx";
+        for (char& c : ownName)
+            if (c == '/')
+                c = '_';
+        name = ownName.c_str();
+    }
     std::string sourceName = std::string(name) + ".src";
     FILE* file = std::fopen(sourceName.c_str(), "wb");
     if (!file)

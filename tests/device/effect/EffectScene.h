@@ -36,7 +36,9 @@ public:
     void Close();
 
     // Packs the source text into "name" in the working folder and loads it.
-    HRESULT LoadSource(const std::string& source, const char* name = "test.fx");
+    // name defaults to one of the running test's own: ctest runs the cases of
+    // one program side by side in the same folder.
+    HRESULT LoadSource(const std::string& source, const char* name = nullptr);
     // Loads a compiled effect file.
     HRESULT LoadFile(const char* path);
     std::string LastError() const { return lastError; }
