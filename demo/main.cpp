@@ -138,13 +138,18 @@ HRESULT CParallaxApp::ValidateDeviceCaps(const D3DCAPS9* caps, DWORD behaviorFla
 HRESULT CParallaxApp::CreateDeviceResources()
 {
     // Each failed load also says which file it missed and where it looked.
+    // The working folder's files are taken from beside the program where the
+    // working folder lacks them.
     effectDoesNotRun = false;
-    HRESULT hr = mediaCache.CreateTexture(renderDevice, "height.bmp", &heightTexture);
+    char path[MAX_PATH];
+    LocateWorkingFolderFile(path, MAX_PATH, "height.bmp");
+    HRESULT hr = mediaCache.CreateTexture(renderDevice, path, &heightTexture);
     if (FAILED(hr))
         return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE),
                                 "height.bmp", MediaLookup::WorkingFolder);
 
-    hr = mediaCache.CreateTexture(renderDevice, "normal.bmp", &normalTexture);
+    LocateWorkingFolderFile(path, MAX_PATH, "normal.bmp");
+    hr = mediaCache.CreateTexture(renderDevice, path, &normalTexture);
     if (FAILED(hr))
         return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE),
                                 "normal.bmp", MediaLookup::WorkingFolder);
@@ -166,7 +171,8 @@ HRESULT CParallaxApp::CreateDeviceResources()
     // Read into memory and checked before D3DX sees it: the platform's effect
     // reader trusts every offset in the file, and a damaged one would crash it.
     char report[kErrorMessageSize];
-    hr = LoadEffectFile(renderDevice, kEffectFileName, &effect, report, kErrorMessageSize);
+    LocateWorkingFolderFile(path, MAX_PATH, kEffectFileName);
+    hr = LoadEffectFile(renderDevice, path, &effect, report, kErrorMessageSize);
     if (FAILED(hr))
     {
         TraceError(kSourceFileName, __LINE__, hr, "Load Effect: the effect file cannot be used",

@@ -4,8 +4,8 @@
 # an emptied and a garbage hlsl.fx each give one "ERROR" box naming the file
 # and the cause, then the scene without the teapot with the bottom line saying
 # so, until Esc ends the program with 0; a t-pot.x holding two meshes ends
-# with the media message, never a crash; started from another folder it ends
-# with its boxes and exit code 0; a read-only run folder runs as any other.
+# with the media message, never a crash; started from another folder it finds
+# its media beside itself and runs; a read-only run folder runs as any other.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/demo-common.sh"
 e2e_init "$@"
@@ -13,6 +13,10 @@ e2e_init "$@"
 # The debugger output holds the box's text, its line breaks written as \n.
 bad_media_traced() {
     grep -qaF -- "$1" "$E2E_LOG"
+}
+
+bad_media_no_box() {
+    ! e2e_box_shown main && ! e2e_box_shown ERROR
 }
 
 # Yellow right of where "SHADER Parallax Mapping" ends: only the longer line
@@ -89,7 +93,8 @@ e2e_wait_exit
 e2e_check 'two meshes: exit code 0' test "$E2E_EXIT_CODE" -eq 0
 e2e_wait_wineserver_gone
 
-# Started from another folder: the bitmaps, opened by bare name, are not there.
+# Started from another folder, which holds none of the media: each is found
+# beside the program, so the whole scene runs, teapot included.
 E2E_RUN_DIR=$E2E_GIVEN_RUN_DIR
 E2E_PROGRAM=$E2E_GIVEN_RUN_DIR/parallax.exe
 elsewhere=$E2E_WORK/elsewhere
@@ -106,9 +111,15 @@ E2E_LOG=$E2E_WORK/program-$E2E_STARTS.log
 E2E_PROGRAM_PID=$!
 e2e_note "started $E2E_PROGRAM in $elsewhere, log $E2E_LOG"
 e2e_wait_window
-demo_answer_box main box-elsewhere-fallback
-demo_answer_box main box-elsewhere-fatal
-e2e_check 'elsewhere: the first load step is traced' bad_media_traced 'Load Texture (hr='
+e2e_wait_scene
+sleep 1
+shot=$(e2e_screenshot elsewhere)
+lid=$(demo_crop "$shot" elsewhere-lid 236 200 40 40)
+e2e_check "elsewhere: the teapot is drawn ($(demo_clear "$lid") of 1600 sky pixels)" \
+    test "$(demo_clear "$lid")" -lt 400
+e2e_check 'elsewhere: no box came up' bad_media_no_box
+e2e_check 'elsewhere: no load step failed' bash -c "! grep -qaF 'was not found' '$E2E_LOG'"
+e2e_press Escape
 e2e_wait_exit
 e2e_check 'elsewhere: exit code 0' test "$E2E_EXIT_CODE" -eq 0
 e2e_wait_wineserver_gone
