@@ -63,6 +63,17 @@ constexpr SHORT kDownAndPressed = static_cast<SHORT>(0x8001);
 constexpr int kKeyZ = 0x5A;
 constexpr int kKeyX = 0x58;
 
+// D3DX comes through a delay-load: without the DLL the first D3DX call would
+// end the process with an exception, so the program looks for it first.
+const char kD3dxDll[] = "d3dx9_43.dll";
+const char kD3dxMissingCaption[] = "main";
+const char kD3dxMissingText[] = "This program needs the DirectX End-User Runtime (June 2010),\n"
+                                "which brings d3dx9_43.dll; Windows does not ship that file.\n\n"
+                                "Install the runtime from Microsoft (the web installer\n"
+                                "dxwebsetup.exe, or directx_Jun2010_redist.exe) and start\n"
+                                "the program again.";
+constexpr int kExitD3dxMissing = ERROR_MOD_NOT_FOUND;
+
 KeyStateFunction keyStateQuery = GetAsyncKeyState;
 MessageBoxFunction demoMessageBox = MessageBoxA;
 
@@ -566,6 +577,15 @@ LRESULT CParallaxApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+    if (!LoadLibraryA(kD3dxDll))
+    {
+        char line[kTextSize];
+        std::snprintf(line, kTextSize, "%s could not be loaded (error %lu)\n", kD3dxDll,
+                      GetLastError());
+        OutputDebugStringA(line);
+        MessageBoxA(nullptr, kD3dxMissingText, kD3dxMissingCaption, MB_OK | MB_ICONERROR);
+        return kExitD3dxMissing;
+    }
     CParallaxApp app;
     InitCommonControls();
     int result = 0;

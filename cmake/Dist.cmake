@@ -1,0 +1,27 @@
+# The release a Windows user takes: `make dist` (tools/make-dist.sh) builds
+# the target dist in a Release build folder of its own, which writes
+# parallax-teapot-VERSION-win64.zip into PARALLAX_DIST_DIR: the program, its
+# media, the launcher and README.txt. The bytes depend on the
+# sources alone; SOURCE_DATE_EPOCH, which make-dist.sh takes from the last
+# commit, gives the program's time stamp and the zip's file times.
+include(${CMAKE_CURRENT_LIST_DIR}/DelayLoad.cmake)
+parallax_delay_load_d3dx(parallax)
+# Stripped by the linker: strip run afterwards would stamp the file with the
+# time it ran.
+target_link_options(parallax PRIVATE $<$<CONFIG:Release>:-s>)
+
+set(PARALLAX_DIST_DIR ${CMAKE_BINARY_DIR}/dist CACHE PATH "Where make dist writes the zip")
+set(PARALLAX_DIST_NAME parallax-teapot-${PROJECT_VERSION}-win64)
+configure_file(${CMAKE_SOURCE_DIR}/resources/README.txt.in ${CMAKE_BINARY_DIR}/README.txt @ONLY)
+
+find_program(PARALLAX_PYTHON NAMES python3 REQUIRED)
+get_property(mediaFiles GLOBAL PROPERTY PARALLAX_MEDIA_FILES)
+add_custom_target(dist
+    COMMAND ${PARALLAX_PYTHON} ${CMAKE_SOURCE_DIR}/tools/dist/pack-zip.py
+            --zip ${PARALLAX_DIST_DIR}/${PARALLAX_DIST_NAME}.zip
+            --folder ${PARALLAX_RUN_DIR}
+            --text README.txt=${CMAKE_BINARY_DIR}/README.txt
+            parallax.exe hlsl.fx ${mediaFiles} parallax.cmd
+    DEPENDS parallax ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_SOURCE_DIR}/tools/dist/pack-zip.py
+    COMMENT "Packing ${PARALLAX_DIST_NAME}.zip"
+    VERBATIM)
