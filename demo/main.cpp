@@ -67,11 +67,11 @@ constexpr int kKeyX = 0x58;
 // end the process with an exception, so the program looks for it first.
 const char kD3dxDll[] = "d3dx9_43.dll";
 const char kD3dxMissingCaption[] = "main";
-const char kD3dxMissingText[] = "This program needs the DirectX End-User Runtime (June 2010),\n"
-                                "which brings d3dx9_43.dll; Windows does not ship that file.\n\n"
-                                "Install the runtime from Microsoft (the web installer\n"
-                                "dxwebsetup.exe, or directx_Jun2010_redist.exe) and start\n"
-                                "the program again.";
+const char kD3dxMissingText[] =
+    "This program needs the DirectX End-User Runtime (June 2010), which brings "
+    "d3dx9_43.dll; Windows does not ship that file.\n\n"
+    "Install the runtime from Microsoft (the web installer dxwebsetup.exe, or "
+    "directx_Jun2010_redist.exe) and start the program again.";
 constexpr int kExitD3dxMissing = ERROR_MOD_NOT_FOUND;
 
 KeyStateFunction keyStateQuery = GetAsyncKeyState;
