@@ -1,5 +1,6 @@
 // The resources that parallax.exe carries, read from the built program loaded
-// as a data file: the menu, the accelerator table and the icon group.
+// as a data file: the menu, the accelerator table, the icon group, the version
+// resource and the manifest.
 #include <windows.h>
 
 #include "resources/resource.h"
@@ -11,6 +12,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -223,4 +225,68 @@ TEST_F(ProgramResources, IconGroupLoadsAtEachSize)
             DeleteObject(info.hbmColor);
         DestroyIcon(icon);
     }
+}
+
+// What Explorer shows in the file's properties, read as the system reads it.
+TEST_F(ProgramResources, VersionResourceNamesTheProductAndItsVersion)
+{
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeA(ProgramPath().c_str(), &handle);
+    ASSERT_GT(size, 0u);
+    std::vector<BYTE> data(size);
+    ASSERT_TRUE(GetFileVersionInfoA(ProgramPath().c_str(), 0, size, data.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000000u);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0x00000000u);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+
+    const std::pair<const char*, const char*> fields[] = {
+        {"ProductName", "Parallax Teapot"},
+        {"ProductVersion", "1.0.0"},
+        {"FileVersion", "1.0.0"},
+        {"OriginalFilename", "parallax.exe"},
+        {"FileDescription",
+         "Parallax Teapot: per-pixel lighting with parallax mapping in Direct3D 9"},
+    };
+    for (const auto& field : fields)
+    {
+        SCOPED_TRACE(field.first);
+        const std::string query = std::string("\\StringFileInfo\\040904B0\\") + field.first;
+        char* value = nullptr;
+        ASSERT_TRUE(
+            VerQueryValueA(data.data(), query.c_str(), reinterpret_cast<void**>(&value), &length));
+        EXPECT_STREQ(value, field.second);
+    }
+}
+
+// The manifest the loader reads from resource 1: the dialog's controls in
+// the current style, no elevation, the systems it is written for, and the
+// display's own DPI.
+TEST_F(ProgramResources, ManifestAsksForCommonControlsSixInvokerLevelSystemsAndDpiAwareness)
+{
+    const std::vector<BYTE> raw = RawResource(1, MAKEINTRESOURCEA(24));
+    ASSERT_FALSE(raw.empty());
+    const std::string manifest(raw.begin(), raw.end());
+
+    for (const char* part : {
+             "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+             "publicKeyToken=\"6595b64144ccf1df\"",
+             "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
+             "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>", // 7
+             "<supportedOS Id=\"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}\"/>", // 8
+             "<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>", // 8.1
+             "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>", // 10 and 11
+             "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm"
+             "</dpiAware>",
+             "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+             "PerMonitorV2, PerMonitor</dpiAwareness>",
+             "version=\"1.0.0.0\" processorArchitecture=\"amd64\"",
+         })
+        EXPECT_NE(manifest.find(part), std::string::npos) << part;
 }
