@@ -23,4 +23,10 @@ export SOURCE_DATE_EPOCH
 
 cmake -S "$root" -B "$release" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DPARALLAX_DIST_DIR="$dist" >/dev/null
-bash "$here/with-display.sh" "$release" cmake --build "$release" -j"$jobs" --target dist
+# On a loaded machine Wine now and then fails to start one of the build's
+# tools at all; a second build goes on from there, and a real fault fails it
+# again.
+if ! bash "$here/with-display.sh" "$release" cmake --build "$release" -j"$jobs" --target dist; then
+    echo "make dist: the build failed; building once more" >&2
+    bash "$here/with-display.sh" "$release" cmake --build "$release" -j"$jobs" --target dist
+fi

@@ -99,17 +99,7 @@ E2E_RUN_DIR=$E2E_GIVEN_RUN_DIR
 E2E_PROGRAM=$E2E_GIVEN_RUN_DIR/parallax.exe
 elsewhere=$E2E_WORK/elsewhere
 mkdir -p "$elsewhere"
-E2E_STARTS=$((E2E_STARTS + 1))
-E2E_LOG=$E2E_WORK/program-$E2E_STARTS.log
-(
-    set +e +o pipefail
-    cd "$elsewhere"
-    WINEDEBUG=$E2E_DEBUG_FRAMES "$E2E_WRAPPER" "$E2E_PREFIX" "$E2E_PROGRAM" 2>&1 >/dev/null |
-        grep --line-buffered -aE "$E2E_LOG_FILTER" >"$E2E_LOG"
-    exit "${PIPESTATUS[0]}"
-) &
-E2E_PROGRAM_PID=$!
-e2e_note "started $E2E_PROGRAM in $elsewhere, log $E2E_LOG"
+e2e_start_in "$elsewhere" "$E2E_PROGRAM"
 e2e_wait_window
 e2e_wait_scene
 sleep 1

@@ -29,17 +29,7 @@ program='C:\Program Files\Tëst Teapot\parallax.exe'
 elsewhere=$E2E_WORK/elsewhere
 mkdir -p "$elsewhere"
 
-E2E_STARTS=1
-E2E_LOG=$E2E_WORK/program-1.log
-(
-    set +e +o pipefail
-    cd "$elsewhere"
-    WINEDEBUG=$E2E_DEBUG_FRAMES "$E2E_WRAPPER" "$E2E_PREFIX" "$program" 2>&1 >/dev/null |
-        grep --line-buffered -aE "$E2E_LOG_FILTER" >"$E2E_LOG"
-    exit "${PIPESTATUS[0]}"
-) &
-E2E_PROGRAM_PID=$!
-e2e_note "started $program in $elsewhere, log $E2E_LOG"
+e2e_start_in "$elsewhere" "$program"
 e2e_wait_window 90
 e2e_wait_scene 30
 sleep 1
