@@ -9,6 +9,13 @@ parallax_delay_load_d3dx(parallax)
 # Stripped by the linker: strip run afterwards would stamp the file with the
 # time it ran.
 target_link_options(parallax PRIVATE $<$<CONFIG:Release>:-s>)
+# The linker stamps the program with SOURCE_DATE_EPOCH: a new one (a new
+# commit) links it anew, or the zip would hold a program stamped with an older
+# commit's time.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/source-date-epoch.txt CONTENT "$ENV{SOURCE_DATE_EPOCH}\n")
+    set_property(TARGET parallax APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/source-date-epoch.txt)
+endif()
 
 set(PARALLAX_DIST_DIR ${CMAKE_BINARY_DIR}/dist CACHE PATH "Where make dist writes the zip")
 set(PARALLAX_DIST_NAME parallax-teapot-${PROJECT_VERSION}-win64)
