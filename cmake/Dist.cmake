@@ -1,11 +1,13 @@
 # The release a Windows user takes: `make dist` (tools/make-dist.sh) builds
 # the target dist in a Release build folder of its own, which writes
 # parallax-teapot-VERSION-win64.zip into PARALLAX_DIST_DIR: the program, its
-# media, the launcher and README.txt. The bytes depend on the
-# sources alone; SOURCE_DATE_EPOCH, which make-dist.sh takes from the last
-# commit, gives the program's time stamp and the zip's file times.
+# media, the launcher and README.txt. The bytes depend on the sources alone;
+# SOURCE_DATE_EPOCH, which make-dist.sh takes from the last commit, gives the
+# program's time stamp and the zip's file times.
 include(${CMAKE_CURRENT_LIST_DIR}/DelayLoad.cmake)
-parallax_delay_load_d3dx(parallax)
+if(MINGW)
+    parallax_delay_load_d3dx(parallax)
+endif()
 # Stripped by the linker: strip run afterwards would stamp the file with the
 # time it ran.
 target_link_options(parallax PRIVATE $<$<CONFIG:Release>:-s>)
@@ -21,7 +23,14 @@ set(PARALLAX_DIST_DIR ${CMAKE_BINARY_DIR}/dist CACHE PATH "Where make dist write
 set(PARALLAX_DIST_NAME parallax-teapot-${PROJECT_VERSION}-win64)
 configure_file(${CMAKE_SOURCE_DIR}/resources/README.txt.in ${CMAKE_BINARY_DIR}/README.txt @ONLY)
 
-find_program(PARALLAX_PYTHON NAMES python3 REQUIRED)
+# Only the zip needs Python: a build without it still configures.
+find_program(PARALLAX_PYTHON NAMES python3)
+if(NOT PARALLAX_PYTHON)
+    add_custom_target(dist
+        COMMAND ${CMAKE_COMMAND} -E echo "The release zip needs python3 on the PATH"
+        COMMAND ${CMAKE_COMMAND} -E false)
+    return()
+endif()
 get_property(mediaFiles GLOBAL PROPERTY PARALLAX_MEDIA_FILES)
 add_custom_target(dist
     COMMAND ${PARALLAX_PYTHON} ${CMAKE_SOURCE_DIR}/tools/dist/pack-zip.py
