@@ -3,8 +3,8 @@
 #include "image/CheckedTexture.h"
 #include "mesh/MeshCheck.h"
 #include "mesh/MeshFaceOrder.h"
-#include "mesh/XFileCheck.h"
-#include "mesh/XFileInflate.h"
+#include "xfile/XFileCheck.h"
+#include "xfile/XFileInflate.h"
 
 #include "util/MediaSearch.h"
 #include "util/MediaSearchReport.h"

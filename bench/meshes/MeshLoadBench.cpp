@@ -11,8 +11,8 @@
 // The lines go to stdout and are appended to $PARALLAX_BENCH_RESULTS.
 #include "bench/common/BenchProbe.h"
 #include "bench/common/LoadRounds.h"
-#include "mesh/XFileCheck.h"
-#include "mesh/XFileInflate.h"
+#include "xfile/XFileCheck.h"
+#include "xfile/XFileInflate.h"
 #include "tests/support/TestDevice.h"
 
 #include <d3dx9.h>

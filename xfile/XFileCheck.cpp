@@ -1,6 +1,6 @@
-#include "mesh/XFileCheck.h"
+#include "xfile/XFileCheck.h"
 
-#include "mesh/XFileCursor.h"
+#include "xfile/XFileCursor.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 // Fuzz target of the X-file reader and inflater: the bytes as a file, read
 // as the mesh object reads it (header, inflate when compressed, check), with
 // a visitor that touches every name and string it is told of.
-#include "mesh/XFileCheck.h"
-#include "mesh/XFileInflate.h"
+#include "xfile/XFileCheck.h"
+#include "xfile/XFileInflate.h"
 
 #include <cstddef>
 #include <cstdint>
