@@ -1,6 +1,6 @@
 #include "xfile/XFileCheck.h"
 
-#include "xfile/XFileCursor.h"
+#include "xfile/XFileTokens.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,30 +9,9 @@ using namespace XFileLimits;
 
 namespace
 {
-// Token numbers of the binary form.
-constexpr uint16_t kTokenName = 1;
-constexpr uint16_t kTokenString = 2;
-constexpr uint16_t kTokenInteger = 3;
-constexpr uint16_t kTokenGuid = 5;
-constexpr uint16_t kTokenIntegerList = 6;
-constexpr uint16_t kTokenFloatList = 7;
-constexpr uint16_t kTokenOpenBrace = 10;
-constexpr uint16_t kTokenCloseBrace = 11;
-// Parentheses, brackets, angles, dot, comma: 12 to 19.
-constexpr uint16_t kTokenFirstOperator = 12;
-constexpr uint16_t kTokenComma = 19;
-constexpr uint16_t kTokenSemicolon = 20;
-constexpr uint16_t kTokenTemplate = 31;
-// The primitive types and "array": WORD (40) to ARRAY (52).
-constexpr uint16_t kTokenFirstKeyword = 40;
-constexpr uint16_t kTokenLastKeyword = 52;
-
-constexpr size_t kGuidLength = 38; // <8-4-4-4-12>, the angles included
-
 void SetFault(char* fault, size_t faultSize, const char* text, size_t at)
 {
-    if (fault && faultSize > 0)
-        std::snprintf(fault, faultSize, "%s (at byte %lu)", text, static_cast<unsigned long>(at));
+    XFileFault(fault, faultSize).Set(text, at);
 }
 
 bool SameName(const char* text, size_t length, const char* name)
@@ -66,16 +45,9 @@ enum class ObjectKind : uint8_t
 class CObjectNesting
 {
 public:
-    CObjectNesting(char* fault, size_t faultSize, IXFileVisitor* visitor)
-        : fault(fault), faultSize(faultSize), visitor(visitor)
-    {
-    }
+    CObjectNesting(XFileFault& fault, IXFileVisitor* visitor) : fault(fault), visitor(visitor) {}
 
-    bool Fail(const char* text, size_t at)
-    {
-        SetFault(fault, faultSize, text, at);
-        return false;
-    }
+    bool Fail(const char* text, size_t at) { return fault.Set(text, at); }
 
     // The first name before an opening brace, if any; whether the template
     // keyword came before it.
@@ -151,8 +123,7 @@ public:
     }
 
 private:
-    char* fault;
-    size_t faultSize;
+    XFileFault& fault;
     IXFileVisitor* visitor;
     int depth = 0;
     ObjectKind kinds[kMaxNesting] = {};
@@ -162,231 +133,41 @@ private:
     bool afterTemplateKeyword = false;
 };
 
-// A name's or a string's count and characters.
-bool ReadCountedText(CXFileCursor& cursor, CObjectNesting& nesting, const char* kind,
-                     const uint8_t*& text, uint32_t& count)
+// Every token of the file, the nesting of its braces and what the visitor
+// hears.
+bool CheckTokens(CXFileTokens& tokens, size_t size, CObjectNesting& nesting)
 {
-    const size_t at = cursor.Offset();
-    char what[96];
-    if (!cursor.Dword(count))
+    XToken token;
+    for (;;)
     {
-        std::snprintf(what, sizeof(what), "a %s's length cut off by the end of the file", kind);
-        return nesting.Fail(what, at);
-    }
-    if (count > kMaxTextLength)
-    {
-        std::snprintf(what, sizeof(what), "a %s of %lu bytes, longer than %lu", kind,
-                      static_cast<unsigned long>(count),
-                      static_cast<unsigned long>(kMaxTextLength));
-        return nesting.Fail(what, at);
-    }
-    if (!cursor.Take(count, text))
-    {
-        std::snprintf(what, sizeof(what), "a %s running past the end of the file", kind);
-        return nesting.Fail(what, at);
-    }
-    return true;
-}
-
-bool CheckBinary(const uint8_t* bytes, size_t size, unsigned floatBytes, CObjectNesting& nesting)
-{
-    CXFileCursor cursor(bytes, size, kXFileHeaderSize);
-    while (!cursor.AtEnd())
-    {
-        const size_t at = cursor.Offset();
-        uint16_t token = 0;
-        if (!cursor.Word(token))
-            return nesting.Fail("a token cut off by the end of the file", at);
-        switch (token)
-        {
-        case kTokenName:
-        {
-            const uint8_t* text = nullptr;
-            uint32_t count = 0;
-            if (!ReadCountedText(cursor, nesting, "name", text, count))
-                return false;
-            nesting.NoteName(text, count);
-            break;
-        }
-        case kTokenString:
-        {
-            const uint8_t* text = nullptr;
-            uint32_t count = 0;
-            if (!ReadCountedText(cursor, nesting, "string", text, count))
-                return false;
-            const size_t separatorAt = cursor.Offset();
-            uint16_t separator = 0;
-            if (!cursor.Word(separator) ||
-                (separator != kTokenComma && separator != kTokenSemicolon))
-                return nesting.Fail("a string not ended by a comma or a semicolon", separatorAt);
-            nesting.String(text, count);
-            break;
-        }
-        case kTokenInteger:
-            if (!cursor.Skip(4))
-                return nesting.Fail("an integer cut off by the end of the file", at);
-            nesting.Forget();
-            break;
-        case kTokenGuid:
-            if (!cursor.Skip(16))
-                return nesting.Fail("a GUID cut off by the end of the file", at);
-            nesting.Forget();
-            break;
-        case kTokenIntegerList:
-        case kTokenFloatList:
-        {
-            uint32_t count = 0;
-            if (!cursor.Dword(count))
-                return nesting.Fail("a list's count cut off by the end of the file", at);
-            const uint64_t elementBytes = token == kTokenIntegerList ? 4 : floatBytes;
-            // In 64 bits: a count of 2^30 or more would wrap 32.
-            if (!cursor.Skip(static_cast<uint64_t>(count) * elementBytes))
-                return nesting.Fail("a list whose count runs past the end of the file", at);
-            nesting.Forget();
-            break;
-        }
-        case kTokenOpenBrace:
-            if (!nesting.Open(at))
-                return false;
-            break;
-        case kTokenCloseBrace:
-            if (!nesting.Close(at))
-                return false;
-            break;
-        case kTokenTemplate:
-            nesting.NoteTemplateKeyword();
-            break;
-        default:
-            if ((token >= kTokenFirstOperator && token <= kTokenSemicolon) ||
-                (token >= kTokenFirstKeyword && token <= kTokenLastKeyword))
-            {
-                nesting.Forget();
-                break;
-            }
-            return nesting.Fail("a token the binary form does not know", at);
-        }
-    }
-    return nesting.End(size);
-}
-
-bool IsSpace(uint8_t c)
-{
-    return c == 0 || c == '\r' || c == '\n' || c == ' ' || c == '\t';
-}
-
-bool IsWordCharacter(uint8_t c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-' || c == '+' || c == '.' || c >= 0x80;
-}
-
-bool IsHexDigit(uint8_t c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// "<" then 8-4-4-4-12 hexadecimal digits then ">".
-bool IsGuid(const uint8_t* text)
-{
-    if (text[0] != '<' || text[kGuidLength - 1] != '>')
-        return false;
-    for (size_t i = 1; i + 1 < kGuidLength; ++i)
-    {
-        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
-        if (dash ? text[i] != '-' : !IsHexDigit(text[i]))
+        if (!tokens.Next(token))
             return false;
-    }
-    return true;
-}
-
-bool CheckText(const uint8_t* bytes, size_t size, CObjectNesting& nesting)
-{
-    size_t at = kXFileHeaderSize;
-    while (at < size)
-    {
-        const uint8_t c = bytes[at];
-        if (IsSpace(c))
+        switch (token.kind)
         {
-            ++at;
-            continue;
-        }
-        if (c == '#' || c == '/')
-        {
-            if (c == '/' && (at + 1 >= size || bytes[at + 1] != '/'))
-                return nesting.Fail("a '/' that does not begin a comment", at);
-            while (at < size && bytes[at] != '\n')
-                ++at;
-            continue;
-        }
-        switch (c)
-        {
-        case '{':
-            if (!nesting.Open(at))
+        case XTokenKind::End:
+            return nesting.End(size);
+        case XTokenKind::Name:
+            nesting.NoteName(reinterpret_cast<const uint8_t*>(token.text), token.length);
+            break;
+        case XTokenKind::String:
+            nesting.String(reinterpret_cast<const uint8_t*>(token.text), token.length);
+            break;
+        case XTokenKind::Open:
+            if (!nesting.Open(token.at))
                 return false;
-            ++at;
-            continue;
-        case '}':
-            if (!nesting.Close(at))
+            break;
+        case XTokenKind::Close:
+            if (!nesting.Close(token.at))
                 return false;
-            ++at;
-            continue;
-        case '[':
-        case ']':
-        case '(':
-        case ')':
-        case '>':
-        case ',':
-        case ';':
-        case '.':
-            nesting.Forget();
-            ++at;
-            continue;
-        case '<':
-            if (size - at < kGuidLength || !IsGuid(bytes + at))
-                return nesting.Fail("a '<' that does not begin a GUID", at);
-            nesting.Forget();
-            at += kGuidLength;
-            continue;
-        case '"':
-        {
-            // The closing quote within the bound, or the fault.
-            const size_t first = at + 1;
-            const size_t limit =
-                size - first < kMaxTextLength + 1 ? size : first + kMaxTextLength + 1;
-            size_t end = first;
-            while (end < limit && bytes[end] != '"')
-                ++end;
-            if (end == limit)
-                return nesting.Fail(limit == size ? "a string without its closing quote"
-                                                  : "a string longer than 259 bytes",
-                                    at);
-            nesting.String(bytes + first, end - first);
-            at = end + 1;
-            continue;
-        }
+            break;
+        case XTokenKind::Template:
+            nesting.NoteTemplateKeyword();
+            break;
         default:
+            nesting.Forget();
             break;
         }
-        if (!IsWordCharacter(c))
-            return nesting.Fail("a character that begins no token of the text form", at);
-        size_t end = at;
-        while (end < size && IsWordCharacter(bytes[end]))
-            ++end;
-        const size_t length = end - at;
-        const bool number = (c >= '0' && c <= '9') || c == '-' || c == '+';
-        if (number && length > kMaxNumberLength)
-            return nesting.Fail("a number longer than 64 characters", at);
-        if (!number && length > kMaxTextLength)
-            return nesting.Fail("a name longer than 259 bytes", at);
-        if (number)
-            nesting.Forget();
-        else if (SameName(reinterpret_cast<const char*>(bytes + at), length, "template"))
-            nesting.NoteTemplateKeyword();
-        else
-            nesting.NoteName(bytes + at, length);
-        at = end;
     }
-    return nesting.End(size);
 }
 } // namespace
 
@@ -434,9 +215,9 @@ bool CheckXFile(const void* data, size_t size, char* fault, size_t faultSize,
         return SetFault(fault, faultSize, "a file larger than 16 MiB", kMaxFileBytes), false;
     if (IsCompressed(header.form))
         return SetFault(fault, faultSize, "a compressed file that was not inflated", 8), false;
-    CObjectNesting nesting(fault, faultSize, visitor);
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    if (header.form == XFileForm::Binary)
-        return CheckBinary(bytes, size, header.floatBytes, nesting);
-    return CheckText(bytes, size, nesting);
+    XFileFault walkFault(fault, faultSize);
+    CObjectNesting nesting(walkFault, visitor);
+    CXFileTokens tokens(static_cast<const uint8_t*>(data), size, header.form == XFileForm::Binary,
+                        header.floatBytes, walkFault);
+    return CheckTokens(tokens, size, nesting);
 }

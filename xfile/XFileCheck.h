@@ -16,34 +16,10 @@
 // Plain C++ with no platform headers.
 #pragma once
 
+#include "xfile/XFileLimits.h"
+
 #include <cstddef>
 #include <cstdint>
-
-namespace XFileLimits
-{
-// The largest file the program reads into memory, and the largest file a
-// compressed one may inflate to. Our teapot is about 1 MiB and exporters'
-// single meshes rarely pass a few MiB; 16 MiB is ample and keeps a bad size
-// from asking for gigabytes.
-constexpr size_t kMaxFileBytes = 16u << 20;
-
-// The longest name or string, in bytes. Names and strings of 512 bytes were
-// seen to pass the platform's reader and of 4096 to crash it (it copies them
-// into fixed buffers). The strings our meshes hold are texture file names,
-// which the program copies into MAX_PATH (260) buffers with their NUL; the
-// names exporters write (templates, frames, materials) are a few dozen
-// bytes at most. So the bound is MAX_PATH less the NUL.
-constexpr size_t kMaxTextLength = 259;
-
-// The deepest nesting of braces. Our meshes nest 4 deep (Mesh,
-// MeshMaterialList, Material, TextureFilename); exporters' frame
-// hierarchies for skinned models nest a few dozen at most.
-constexpr int kMaxNesting = 64;
-
-// The longest number of the text form, in characters; a float with all its
-// digits and an exponent takes about 25.
-constexpr size_t kMaxNumberLength = 64;
-} // namespace XFileLimits
 
 constexpr size_t kXFileHeaderSize = 16;
 
