@@ -121,6 +121,21 @@ struct Placement
     }
 };
 
+// A zero vector stays zero.
+void Normalize(const float* in, float* out)
+{
+    const float length = std::sqrt(in[0] * in[0] + in[1] * in[1] + in[2] * in[2]);
+    if (!(length > 0.0f) || !std::isfinite(length))
+    {
+        out[0] = out[1] = out[2] = 0.0f;
+        return;
+    }
+    const float x = in[0] / length, y = in[1] / length, z = in[2] / length;
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+}
+
 uint32_t ColorByte(float value)
 {
     if (!(value > 0.0f))
@@ -149,7 +164,17 @@ void WriteVertex(const XFileMesh& mesh, const Placement& placement, uint32_t ver
     {
         float value[3] = {0.0f, 0.0f, 0.0f};
         if (mesh.hasNormals && normal != kUnset)
-            placement.Normal(&mesh.normals[normal * 3], value);
+        {
+            // Of unit length, as the platform's loader gives them, and so
+            // again once moved; its negative zeros come out as zeros.
+            float unit[3];
+            Normalize(&mesh.normals[normal * 3], unit);
+            placement.Normal(unit, value);
+            if (placement.normalsMoved)
+                Normalize(value, value);
+            for (float& component : value)
+                component += 0.0f;
+        }
         std::memcpy(out + at, value, 12);
         at += 12;
     }
@@ -172,6 +197,27 @@ void WriteVertex(const XFileMesh& mesh, const Placement& placement, uint32_t ver
             std::memcpy(value, &mesh.textureCoords[vertex * 2], 8);
         std::memcpy(out + at, value, 8);
     }
+}
+
+// The faces in the order of their materials, each material's in file
+// order, as the platform's loader returns them (a counting sort).
+void SortByMaterial(XMeshBuffers& buffers)
+{
+    std::vector<uint32_t> start(buffers.materials.size() + 1, 0);
+    for (uint32_t attribute : buffers.attributes)
+        ++start[attribute + 1];
+    for (size_t m = 1; m < start.size(); ++m)
+        start[m] += start[m - 1];
+    std::vector<uint32_t> indices(buffers.indices.size());
+    std::vector<uint32_t> attributes(buffers.attributes.size());
+    for (size_t t = 0; t < buffers.attributes.size(); ++t)
+    {
+        const uint32_t to = start[buffers.attributes[t]]++;
+        attributes[to] = buffers.attributes[t];
+        std::memcpy(&indices[size_t(to) * 3], &buffers.indices[t * 3], 12);
+    }
+    buffers.indices.swap(indices);
+    buffers.attributes.swap(attributes);
 }
 
 uint64_t PairKey(uint32_t a, uint32_t b)
@@ -344,6 +390,7 @@ bool BuildXMeshBuffers(const XFileModel& model, XMeshBuffers& buffers, char* fau
         for (uint32_t& attribute : buffers.attributes)
             attribute = 0;
     buffers.triangleCount = static_cast<uint32_t>(buffers.attributes.size());
+    SortByMaterial(buffers);
     buffers.wideIndices = buffers.vertexCount > kMostNarrowIndexVertices;
     BuildAdjacency(buffers);
     return true;
