@@ -115,9 +115,9 @@ struct Placement
             std::memcpy(out, in, 12);
             return;
         }
-        for (int r = 0; r < 3; ++r)
-            out[r] = normalMatrix[r * 3] * in[0] + normalMatrix[r * 3 + 1] * in[1] +
-                     normalMatrix[r * 3 + 2] * in[2];
+        for (int c = 0; c < 3; ++c)
+            out[c] = in[0] * normalMatrix[c] + in[1] * normalMatrix[3 + c] +
+                     in[2] * normalMatrix[6 + c];
     }
 };
 

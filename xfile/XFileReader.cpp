@@ -600,6 +600,7 @@ private:
             {
             case XTokenKind::Close:
                 currentMaterial = outerMaterial;
+                closedAt = token.at;
                 return true;
             case XTokenKind::End:
                 return Fail("an object still open at the end of the file", size);
@@ -910,7 +911,7 @@ private:
         std::snprintf(text, sizeof(text), "a material list of %lu materials with %lu given",
                       static_cast<unsigned long>(listMaterials),
                       static_cast<unsigned long>(mesh.materials.size()));
-        return Fail(text, tokens.Offset());
+        return Fail(text, closedAt);
     }
 
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
@@ -925,6 +926,7 @@ private:
     unsigned templates = 0;
     unsigned objects = 0;
     uint64_t triangles = 0;
+    size_t closedAt = 0; // the closing brace of the object read last
     // Every Material read, in order, for the meshes' lists and references.
     std::vector<XFileMaterial> materials;
     uint32_t currentMaterial = kNone;
