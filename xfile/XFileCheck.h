@@ -1,18 +1,14 @@
-// A bounds-checking reader of X files (meshes), run before the platform's
-// X-file reader sees a file.
+// The header of an X file, and a lexical walk of a whole file.
 //
-// The platform's reader trusts every length and count in a binary file and
-// copies names and strings into fixed buffers, so a damaged file can crash
-// the process inside it. CheckXFile walks an uncompressed file first: the
-// header (magic, version, form, float size), then for the binary form every
-// token (known, its record inside the data, a list's count times its element
-// size inside what is left, a string ended by its separator, names and
-// strings within kMaxTextLength), and for the text form its lexical tokens
-// (names, numbers, strings, GUIDs, comments and operators, each within its
-// bound); in both forms the braces balanced and nested at most kMaxNesting
+// CheckXFile walks an uncompressed file: the header (magic, version, form,
+// float size), then every token of either form through the reader's
+// tokenizer (XFileTokens.h: known, inside the data, lists, names and strings
+// within their bounds), the braces balanced and nested at most kMaxNesting
 // deep. Work is linear in the file and nothing recurses. A compressed file
 // ("tzip", "bzip") is inflated first (XFileInflate.h) and its inflated bytes
 // checked. An optional visitor hears what the file holds, in file order.
+// The reader that builds the mesh (XFileReader.h) reads the same tokens and
+// refuses the same files, and more: the walk sees only their shape.
 // Plain C++ with no platform headers.
 #pragma once
 

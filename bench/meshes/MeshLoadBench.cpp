@@ -1,18 +1,21 @@
-// What the X-file check adds to start-up: the run folder's meshes ("t-pot.x",
-// "map.x") loaded by the platform's file loader, the baseline, and along the
-// mesh object's road (the file read into memory, its header read, inflated
-// when compressed, checked by our reader, then the platform's in-memory
-// loader), in alternating rounds on one device; and the check alone, on the
+// What our X reader costs start-up against the platform's X loader it
+// replaces: the run folder's meshes ("t-pot.x", "map.x") loaded by the
+// platform's file loader, the baseline, and along the mesh object's road
+// (the file read into a block of its size, parsed by our reader, its buffers
+// built and filled into a mesh made with D3DXCreateMeshFVF), in alternating
+// rounds on one device; and our reader alone (parse and buffers) on the
 // files in memory. One line, medians over the rounds, in milliseconds:
 //   mesh-loads platform=<ms> checked=<ms> ratio=<checked/platform> added=<ms> check=<ms>
-// Then, with the image benchmark's line earlier in $PARALLAX_BENCH_RESULTS,
-// the share of both checks in start-up against its budget:
+// ("checked" is our road, "check" our reader alone). Then, with the image
+// benchmark's line earlier in $PARALLAX_BENCH_RESULTS, what both of our
+// readers add to start-up against its budget:
 //   start-up checks added=<ms> (images <ms> + meshes <ms>) | goal <= 5 ms | met
 // The lines go to stdout and are appended to $PARALLAX_BENCH_RESULTS.
 #include "bench/common/BenchProbe.h"
 #include "bench/common/LoadRounds.h"
-#include "xfile/XFileCheck.h"
-#include "xfile/XFileInflate.h"
+#include "mesh/XFileMesh.h"
+#include "xfile/XFileMeshBuffers.h"
+#include "xfile/XFileReader.h"
 #include "tests/support/TestDevice.h"
 
 #include <d3dx9.h>
@@ -57,22 +60,12 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
 
 // Our reader's part: the header, the inflation of a compressed file, the
 // check. The bytes become what the platform's reader is handed.
-bool Check(std::vector<unsigned char>& bytes)
+bool Check(const std::vector<unsigned char>& bytes)
 {
-    XFileHeader header;
-    if (!ReadXFileHeader(bytes.data(), bytes.size(), header, nullptr, 0))
-        return false;
-    if (IsCompressed(header.form))
-    {
-        size_t inflatedSize = 0;
-        if (!ReadInflatedSize(bytes.data(), bytes.size(), inflatedSize, nullptr, 0))
-            return false;
-        std::vector<unsigned char> inflated(inflatedSize);
-        if (!InflateXFile(bytes.data(), bytes.size(), inflated.data(), inflated.size(), nullptr, 0))
-            return false;
-        bytes.swap(inflated);
-    }
-    return CheckXFile(bytes.data(), bytes.size(), nullptr, 0);
+    XFileModel model;
+    XMeshBuffers buffers;
+    return ReadXFile(bytes.data(), bytes.size(), model, nullptr, 0) &&
+           BuildXMeshBuffers(model, buffers, nullptr, 0);
 }
 
 // One mesh as the program's loader gets it, with the same outputs.
@@ -100,17 +93,12 @@ HRESULT LoadByPlatform(IDirect3DDevice9* device, const char* name)
 
 HRESULT LoadChecked(IDirect3DDevice9* device, const char* name)
 {
-    std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(RunPath(name), bytes) || !Check(bytes))
-        return E_FAIL;
-    ID3DXBuffer* adjacency = nullptr;
-    ID3DXBuffer* materials = nullptr;
+    XMeshBuffers buffers;
+    HRESULT hr = ReadMeshBuffers(RunPath(name).c_str(), buffers);
     ID3DXMesh* mesh = nullptr;
-    DWORD count = 0;
-    const HRESULT hr = D3DXLoadMeshFromXInMemory(bytes.data(), static_cast<DWORD>(bytes.size()),
-                                                 D3DXMESH_SYSTEMMEM, device, &adjacency, &materials,
-                                                 nullptr, &count, &mesh);
-    return Finish(hr, adjacency, materials, mesh);
+    if (SUCCEEDED(hr))
+        hr = CreateMeshFromBuffers(device, buffers, &mesh);
+    return Finish(hr, nullptr, nullptr, mesh);
 }
 
 // Milliseconds for all meshes through one road; false when one fails.
@@ -126,9 +114,8 @@ template <typename Loader> bool TimeLoads(IDirect3DDevice9* device, Loader load,
 
 bool TimeChecks(const std::vector<std::vector<unsigned char>>& files, double& ms)
 {
-    std::vector<std::vector<unsigned char>> copies = files; // the check may inflate in place
     const double start = BenchSeconds();
-    for (std::vector<unsigned char>& bytes : copies)
+    for (const std::vector<unsigned char>& bytes : files)
         if (!Check(bytes))
             return false;
     ms = (BenchSeconds() - start) * 1000.0;
