@@ -14,24 +14,6 @@ void SetFault(char* fault, size_t faultSize, const char* text, size_t at)
     XFileFault(fault, faultSize).Set(text, at);
 }
 
-bool SameName(const char* text, size_t length, const char* name)
-{
-    if (std::strlen(name) != length)
-        return false;
-    for (size_t i = 0; i < length; ++i)
-    {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        char d = name[i];
-        if (d >= 'A' && d <= 'Z')
-            d = static_cast<char>(d - 'A' + 'a');
-        if (c != d)
-            return false;
-    }
-    return true;
-}
-
 enum class ObjectKind : uint8_t
 {
     Other,
@@ -81,9 +63,9 @@ public:
         ObjectKind kind = ObjectKind::Other;
         if (pendingTemplate)
             kind = ObjectKind::Template;
-        else if (pendingName && SameName(pendingName, pendingLength, "Material"))
+        else if (pendingName && SameXName(pendingName, pendingLength, "Material"))
             kind = ObjectKind::Material;
-        else if (pendingName && SameName(pendingName, pendingLength, "TextureFilename"))
+        else if (pendingName && SameXName(pendingName, pendingLength, "TextureFilename"))
             kind = ObjectKind::TextureFilename;
         kinds[depth++] = kind;
         if (visitor)

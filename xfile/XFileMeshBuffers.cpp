@@ -62,6 +62,14 @@ bool IsIdentity(const float* m)
     return true;
 }
 
+// The row vector in times the 3 x 3 at m, whose rows lie stride floats
+// apart.
+void TimesMatrix(const float* in, const float* m, int stride, float* out)
+{
+    for (int c = 0; c < 3; ++c)
+        out[c] = in[0] * m[c] + in[1] * m[stride + c] + in[2] * m[2 * stride + c];
+}
+
 // How a mesh's vertices move: positions by the whole matrix, normals by the
 // inverse transpose of its upper 3 x 3 (so that they stay perpendicular to
 // the faces under any scale); a singular matrix leaves the normals as they
@@ -98,26 +106,22 @@ struct Placement
     void Position(const float* in, float* out) const
     {
         if (!moved)
-        {
             std::memcpy(out, in, 12);
-            return;
+        else
+        {
+            TimesMatrix(in, matrix, 4, out);
+            for (int c = 0; c < 3; ++c)
+                out[c] += matrix[12 + c];
         }
-        for (int c = 0; c < 3; ++c)
-            out[c] =
-                in[0] * matrix[c] + in[1] * matrix[4 + c] + in[2] * matrix[8 + c] + matrix[12 + c];
     }
 
-    // n' = n * (M^-1)^T, row-vector form of M^-T applied to n.
+    // n' = n * (M^-1)^T, the row-vector form of M^-T applied to n.
     void Normal(const float* in, float* out) const
     {
         if (!normalsMoved)
-        {
             std::memcpy(out, in, 12);
-            return;
-        }
-        for (int c = 0; c < 3; ++c)
-            out[c] = in[0] * normalMatrix[c] + in[1] * normalMatrix[3 + c] +
-                     in[2] * normalMatrix[6 + c];
+        else
+            TimesMatrix(in, normalMatrix, 3, out);
     }
 };
 

@@ -19,13 +19,10 @@
 #include <vector>
 
 // The flexible-vertex-format bits of the layout (the platform's D3DFVF_XYZ,
-// D3DFVF_NORMAL, D3DFVF_DIFFUSE and D3DFVF_TEX1).
-constexpr uint32_t kFvfPosition = 0x002;
-constexpr uint32_t kFvfNormal = 0x010;
-constexpr uint32_t kFvfColor = 0x040;
-constexpr uint32_t kFvfTexture = 0x100;
-
-// The largest vertex count that 16-bit indices address.
+// D3DFVF_NORMAL, D3DFVF_DIFFUSE and D3DFVF_TEX1), and the largest vertex
+// count that 16-bit indices address.
+constexpr uint32_t kFvfPosition = 0x002, kFvfNormal = 0x010;
+constexpr uint32_t kFvfColor = 0x040, kFvfTexture = 0x100;
 constexpr uint32_t kMostNarrowIndexVertices = 65535;
 
 // A material as the platform's material record holds it (diffuse, ambient,

@@ -48,28 +48,10 @@ const StandardTemplate kStandardTemplates[] = {
     {Kind::TextureFilename, "TextureFilename", "A42790E1-7810-11CF-8F52-0040333594A3"},
 };
 
-bool SameName(const char* text, size_t length, const char* name)
-{
-    if (std::strlen(name) != length)
-        return false;
-    for (size_t i = 0; i < length; ++i)
-    {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        char d = name[i];
-        if (d >= 'A' && d <= 'Z')
-            d = static_cast<char>(d - 'A' + 'a');
-        if (c != d)
-            return false;
-    }
-    return true;
-}
-
 const StandardTemplate* StandardByName(const char* text, size_t length)
 {
     for (const StandardTemplate& standard : kStandardTemplates)
-        if (SameName(text, length, standard.name))
+        if (SameXName(text, length, standard.name))
             return &standard;
     return nullptr;
 }
@@ -113,34 +95,25 @@ public:
 
     bool ParseFile()
     {
-        XToken token;
-        for (;;)
+        for (XToken token; Next(token);)
         {
-            if (!Next(token))
-                return false;
-            switch (token.kind)
-            {
-            case XTokenKind::End:
+            if (token.kind == XTokenKind::End)
                 return true;
-            case XTokenKind::Template:
-                if (!ParseTemplate(token.at))
-                    return false;
-                break;
-            case XTokenKind::Name:
-            {
-                Place top;
-                if (!ParseObject(token, 1, top))
-                    return false;
-                break;
-            }
-            case XTokenKind::Separator:
-                break;
-            case XTokenKind::Close:
-                return Fail("a closing brace without its opening brace", token.at);
-            default:
-                return Fail("a value outside every object", token.at);
-            }
+            Place top;
+            const bool read = token.kind == XTokenKind::Template ? ParseTemplate(token.at)
+                              : token.kind == XTokenKind::Name
+                                  ? ParseObject(token, 1, top)
+                                  : token.kind == XTokenKind::Separator;
+            if (read)
+                continue;
+            if (fault.failed)
+                return false;
+            return Fail(token.kind == XTokenKind::Close
+                            ? "a closing brace without its opening brace"
+                            : "a value outside every object",
+                        token.at);
         }
+        return false;
     }
 
 private:
@@ -237,6 +210,24 @@ private:
             if (!Number(object, what, values[i]))
                 return false;
         return true;
+    }
+
+    // A count read as Count does that fits as CountFits says.
+    bool FittingCount(const char* object, const char* what, uint64_t perItem, uint32_t limit,
+                      const char* whose, const char* items, uint32_t& count, size_t& at)
+    {
+        return Count(object, what, count, at) && CountFits(count, perItem, limit, whose, items, at);
+    }
+
+    // A count of vectors of three numbers, then the numbers into values.
+    bool CountedVectors(const char* object, const char* what, const char* whose, const char* items,
+                        const char* numbers, std::vector<float>& values, uint32_t& count,
+                        size_t& at)
+    {
+        if (!FittingCount(object, what, 3, kMaxVertices, whose, items, count, at))
+            return false;
+        values.assign(static_cast<size_t>(count) * 3, 0.0f);
+        return Numbers(object, numbers, values.data(), values.size());
     }
 
     // A count of items of at least perItem bytes each that the rest of the
@@ -505,13 +496,11 @@ private:
             ok = MeshData(*place.mesh);
             break;
         case Kind::MeshNormals:
-            ok = NormalData(*place.mesh);
-            break;
         case Kind::MeshTextureCoords:
-            ok = TextureCoordData(*place.mesh);
-            break;
         case Kind::MeshVertexColors:
-            ok = ColorData(*place.mesh);
+            ok = kind == Kind::MeshNormals         ? NormalData(*place.mesh)
+                 : kind == Kind::MeshTextureCoords ? TextureCoordData(*place.mesh)
+                                                   : ColorData(*place.mesh);
             break;
         case Kind::MeshMaterialList:
             ok = MaterialListData(*place.mesh, listMaterials);
@@ -687,15 +676,11 @@ private:
     {
         uint32_t vertices = 0;
         size_t at = 0;
-        if (!Count("Mesh", "vertex count", vertices, at) ||
-            !CountFits(vertices, 3, kMaxVertices, "a mesh", "vertices", at))
-            return false;
-        mesh.positions.resize(static_cast<size_t>(vertices) * 3);
-        if (!Numbers("Mesh", "positions", mesh.positions.data(), mesh.positions.size()))
+        if (!CountedVectors("Mesh", "vertex count", "a mesh", "vertices", "positions",
+                            mesh.positions, vertices, at))
             return false;
         uint32_t faces = 0;
-        if (!Count("Mesh", "face count", faces, at) ||
-            !CountFits(faces, 4, kMaxTriangles, "a mesh", "faces", at))
+        if (!FittingCount("Mesh", "face count", 4, kMaxTriangles, "a mesh", "faces", faces, at))
             return false;
         mesh.faceCorners.reserve(faces);
         for (uint32_t f = 0; f < faces; ++f)
@@ -703,30 +688,38 @@ private:
             uint32_t corners = 0;
             if (!Count("Mesh", "face", corners, at) || !Corners(corners, at))
                 return false;
-            uint32_t first = 0, previous = 0;
-            for (uint32_t k = 0; k < corners; ++k)
-            {
-                uint32_t index = 0;
-                if (!Count("Mesh", "face", index, at))
-                    return false;
-                if (index >= vertices)
-                {
-                    char text[128];
-                    std::snprintf(text, sizeof(text), "a face naming vertex %lu of %lu",
-                                  static_cast<unsigned long>(index),
-                                  static_cast<unsigned long>(vertices));
-                    return Fail(text, at);
-                }
-                if (k == 0)
-                    first = index;
-                else if (k >= 2)
-                {
-                    mesh.triangles.insert(mesh.triangles.end(), {first, previous, index});
-                    mesh.triangleFaces.push_back(f);
-                }
-                previous = index;
-            }
+            if (!FaceFan("Mesh", corners, vertices, "vertex", mesh.triangles))
+                return false;
+            mesh.triangleFaces.insert(mesh.triangleFaces.end(), corners - 2, f);
             mesh.faceCorners.push_back(corners);
+        }
+        return true;
+    }
+
+    // The corners of one face, each an index below limit, cut into a fan
+    // of triangles appended to fan: (0, 1, 2), (0, 2, 3) and so on.
+    bool FaceFan(const char* object, uint32_t corners, uint32_t limit, const char* what,
+                 std::vector<uint32_t>& fan)
+    {
+        uint32_t first = 0, previous = 0;
+        for (uint32_t k = 0; k < corners; ++k)
+        {
+            uint32_t index = 0;
+            size_t at = 0;
+            if (!Count(object, "face", index, at))
+                return false;
+            if (index >= limit)
+            {
+                char text[128];
+                std::snprintf(text, sizeof(text), "a face naming %s %lu of %lu", what,
+                              static_cast<unsigned long>(index), static_cast<unsigned long>(limit));
+                return Fail(text, at);
+            }
+            if (k == 0)
+                first = index;
+            else if (k >= 2)
+                fan.insert(fan.end(), {first, previous, index});
+            previous = index;
         }
         return true;
     }
@@ -759,13 +752,10 @@ private:
     {
         uint32_t count = 0;
         size_t at = 0;
-        if (!Count("MeshNormals", "normal count", count, at) ||
-            !CountFits(count, 3, kMaxVertices, "a MeshNormals", "normals", at))
-            return false;
         mesh.hasNormals = true;
-        mesh.normals.assign(static_cast<size_t>(count) * 3, 0.0f);
         mesh.normalCorners.clear();
-        if (!Numbers("MeshNormals", "normals", mesh.normals.data(), mesh.normals.size()))
+        if (!CountedVectors("MeshNormals", "normal count", "a MeshNormals", "normals", "normals",
+                            mesh.normals, count, at))
             return false;
         uint32_t faces = 0;
         if (!Count("MeshNormals", "face count", faces, at))
@@ -793,26 +783,8 @@ private:
                               static_cast<unsigned long>(mesh.faceCorners[f]));
                 return Fail(text, at);
             }
-            uint32_t first = 0, previous = 0;
-            for (uint32_t k = 0; k < corners; ++k)
-            {
-                uint32_t index = 0;
-                if (!Count("MeshNormals", "face", index, at))
-                    return false;
-                if (index >= count)
-                {
-                    char text[128];
-                    std::snprintf(text, sizeof(text), "a face naming normal %lu of %lu",
-                                  static_cast<unsigned long>(index),
-                                  static_cast<unsigned long>(count));
-                    return Fail(text, at);
-                }
-                if (k == 0)
-                    first = index;
-                else if (k >= 2)
-                    mesh.normalCorners.insert(mesh.normalCorners.end(), {first, previous, index});
-                previous = index;
-            }
+            if (!FaceFan("MeshNormals", corners, count, "normal", mesh.normalCorners))
+                return false;
         }
         return true;
     }
@@ -842,8 +814,8 @@ private:
     {
         uint32_t count = 0;
         size_t at = 0;
-        if (!Count("MeshVertexColors", "colour count", count, at) ||
-            !CountFits(count, 5, kMaxVertices, "a MeshVertexColors", "colours", at))
+        if (!FittingCount("MeshVertexColors", "colour count", 5, kMaxVertices, "a MeshVertexColors",
+                          "colours", count, at))
             return false;
         mesh.hasColors = true;
         mesh.colors.assign(static_cast<size_t>(mesh.VertexCount()) * 4, 1.0f);
@@ -870,10 +842,10 @@ private:
     {
         uint32_t count = 0, indexes = 0;
         size_t at = 0;
-        if (!Count("MeshMaterialList", "material count", count, at) ||
-            !CountFits(count, 1, kMaxMaterials, "a material list", "materials", at) ||
-            !Count("MeshMaterialList", "face count", indexes, at) ||
-            !CountFits(indexes, 1, kMaxTriangles, "a material list", "faces", at))
+        if (!FittingCount("MeshMaterialList", "material count", 1, kMaxMaterials, "a material list",
+                          "materials", count, at) ||
+            !FittingCount("MeshMaterialList", "face count", 1, kMaxTriangles, "a material list",
+                          "faces", indexes, at))
             return false;
         mesh.hasMaterialList = true;
         mesh.materials.clear();

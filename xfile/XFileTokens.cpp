@@ -10,25 +10,17 @@ using namespace XFileLimits;
 
 namespace
 {
-// Token numbers of the binary form.
-constexpr uint16_t kTokenName = 1;
-constexpr uint16_t kTokenString = 2;
-constexpr uint16_t kTokenInteger = 3;
-constexpr uint16_t kTokenGuid = 5;
-constexpr uint16_t kTokenIntegerList = 6;
-constexpr uint16_t kTokenFloatList = 7;
-constexpr uint16_t kTokenOpenBrace = 10;
-constexpr uint16_t kTokenCloseBrace = 11;
-// Parentheses, brackets, angles, dot, comma: 12 to 19.
-constexpr uint16_t kTokenFirstOperator = 12;
-constexpr uint16_t kTokenOpenBracket = 14;
-constexpr uint16_t kTokenCloseBracket = 15;
-constexpr uint16_t kTokenComma = 19;
-constexpr uint16_t kTokenSemicolon = 20;
-constexpr uint16_t kTokenTemplate = 31;
-// The primitive types and "array": WORD (40) to ARRAY (52).
-constexpr uint16_t kTokenFirstKeyword = 40;
-constexpr uint16_t kTokenLastKeyword = 52;
+// Token numbers of the binary form: names and strings carry their length,
+// a number, a GUID and the lists their values, the operators (braces, then
+// parentheses, brackets, angles, dot, comma and semicolon: 12 to 20) and the
+// keywords ("template", the primitive types and "array" from WORD, 40, to
+// ARRAY, 52) nothing.
+constexpr uint16_t kTokenName = 1, kTokenString = 2, kTokenInteger = 3, kTokenGuid = 5;
+constexpr uint16_t kTokenIntegerList = 6, kTokenFloatList = 7;
+constexpr uint16_t kTokenOpenBrace = 10, kTokenCloseBrace = 11, kTokenFirstOperator = 12;
+constexpr uint16_t kTokenOpenBracket = 14, kTokenCloseBracket = 15;
+constexpr uint16_t kTokenComma = 19, kTokenSemicolon = 20, kTokenTemplate = 31;
+constexpr uint16_t kTokenFirstKeyword = 40, kTokenLastKeyword = 52;
 
 constexpr size_t kGuidLength = 38; // <8-4-4-4-12>, the angles included
 constexpr size_t kGuidBytes = 16;
@@ -49,19 +41,35 @@ bool IsHexDigit(uint8_t c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-bool SameWord(const uint8_t* text, size_t length, const char* word)
+// The kind of an operator or keyword of the binary form, or End.
+XTokenKind BinaryOperator(uint16_t code)
 {
-    if (std::strlen(word) != length)
-        return false;
-    for (size_t i = 0; i < length; ++i)
-    {
-        uint8_t c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<uint8_t>(c - 'A' + 'a');
-        if (c != static_cast<uint8_t>(word[i]))
-            return false;
-    }
-    return true;
+    if (code == kTokenOpenBrace || code == kTokenCloseBrace)
+        return code == kTokenOpenBrace ? XTokenKind::Open : XTokenKind::Close;
+    if (code == kTokenComma || code == kTokenSemicolon)
+        return XTokenKind::Separator;
+    if (code == kTokenOpenBracket || code == kTokenCloseBracket)
+        return code == kTokenOpenBracket ? XTokenKind::OpenBracket : XTokenKind::CloseBracket;
+    if (code == kTokenTemplate)
+        return XTokenKind::Template;
+    if ((code >= kTokenFirstOperator && code <= kTokenSemicolon) ||
+        (code >= kTokenFirstKeyword && code <= kTokenLastKeyword))
+        return XTokenKind::Other;
+    return XTokenKind::End;
+}
+
+// The kind of a one-character token of the text form, or End.
+XTokenKind TextPunctuation(uint8_t c)
+{
+    static const char kCharacters[] = "{},;[]()>.";
+    static const XTokenKind kKinds[] = {
+        XTokenKind::Open,      XTokenKind::Close,       XTokenKind::Separator,
+        XTokenKind::Separator, XTokenKind::OpenBracket, XTokenKind::CloseBracket,
+        XTokenKind::Other,     XTokenKind::Other,       XTokenKind::Other,
+        XTokenKind::Other,
+    };
+    const char* found = c ? std::strchr(kCharacters, c) : nullptr;
+    return found ? kKinds[found - kCharacters] : XTokenKind::End;
 }
 
 void SetText(XToken& token, XTokenKind kind, const uint8_t* text, size_t length)
@@ -79,6 +87,21 @@ void FormatGuid(const uint8_t* b, char* out)
                   b[13], b[14], b[15]);
 }
 } // namespace
+
+bool SameXName(const char* text, size_t length, const char* name)
+{
+    if (std::strlen(name) != length)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const char c = text[i], d = name[i];
+        const char lowerC = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        const char lowerD = d >= 'A' && d <= 'Z' ? static_cast<char>(d - 'A' + 'a') : d;
+        if (lowerC != lowerD)
+            return false;
+    }
+    return true;
+}
 
 bool IsTextGuid(const uint8_t* text)
 {
@@ -234,32 +257,10 @@ bool CXFileTokens::NextBinary(XToken& token)
             listOfFloats = code == kTokenFloatList;
             return ListElement(token);
         }
-        case kTokenOpenBrace:
-            token.kind = XTokenKind::Open;
-            return true;
-        case kTokenCloseBrace:
-            token.kind = XTokenKind::Close;
-            return true;
-        case kTokenComma:
-        case kTokenSemicolon:
-            token.kind = XTokenKind::Separator;
-            return true;
-        case kTokenOpenBracket:
-            token.kind = XTokenKind::OpenBracket;
-            return true;
-        case kTokenCloseBracket:
-            token.kind = XTokenKind::CloseBracket;
-            return true;
-        case kTokenTemplate:
-            token.kind = XTokenKind::Template;
-            return true;
         default:
-            if ((code >= kTokenFirstOperator && code <= kTokenSemicolon) ||
-                (code >= kTokenFirstKeyword && code <= kTokenLastKeyword))
-            {
-                token.kind = XTokenKind::Other;
+            token.kind = BinaryOperator(code);
+            if (token.kind != XTokenKind::End)
                 return true;
-            }
             return fault.Set("a token the binary form does not know", token.at);
         }
     }
@@ -286,36 +287,15 @@ bool CXFileTokens::NextText(XToken& token)
                 ++at;
             continue;
         }
+        const XTokenKind punctuation = TextPunctuation(c);
+        if (punctuation != XTokenKind::End)
+        {
+            token.kind = punctuation;
+            ++at;
+            return true;
+        }
         switch (c)
         {
-        case '{':
-            token.kind = XTokenKind::Open;
-            ++at;
-            return true;
-        case '}':
-            token.kind = XTokenKind::Close;
-            ++at;
-            return true;
-        case ',':
-        case ';':
-            token.kind = XTokenKind::Separator;
-            ++at;
-            return true;
-        case '[':
-            token.kind = XTokenKind::OpenBracket;
-            ++at;
-            return true;
-        case ']':
-            token.kind = XTokenKind::CloseBracket;
-            ++at;
-            return true;
-        case '(':
-        case ')':
-        case '>':
-        case '.':
-            token.kind = XTokenKind::Other;
-            ++at;
-            return true;
         case '<':
         {
             if (size - at < kGuidLength || !IsTextGuid(bytes + at))
@@ -367,7 +347,7 @@ bool CXFileTokens::NextText(XToken& token)
         at = end;
         if (!number)
         {
-            if (SameWord(word, length, "template"))
+            if (SameXName(reinterpret_cast<const char*>(word), length, "template"))
                 token.kind = XTokenKind::Template;
             else
                 SetText(token, XTokenKind::Name, word, length);

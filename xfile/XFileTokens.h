@@ -80,3 +80,7 @@ private:
 
 // "<" then 8-4-4-4-12 hexadecimal digits then ">", at text (38 bytes).
 bool IsTextGuid(const uint8_t* text);
+
+// Whether the length characters at text are name (NUL-terminated), in
+// either case: the form's keywords and template names are read so.
+bool SameXName(const char* text, size_t length, const char* name);

@@ -188,9 +188,41 @@ protected:
         traceLines = nullptr;
     }
 
+    // The program run once in a copy of the run folder with file replaced
+    // by bytes; it closes cleanly whatever it saw.
+    ProgramRun RunWith(const char* file, const std::string& bytes)
+    {
+        const std::string folder = CopyRunFolder();
+        WriteWholeFile(folder + "\\" + file, bytes);
+        const ProgramRun run = RunProgramIn(folder);
+        EXPECT_TRUE(run.closedCleanly);
+        return run;
+    }
+
+    std::string Seen() const
+    {
+        std::string seen;
+        for (const std::string& line : lines)
+            seen += line;
+        return seen;
+    }
+
     std::vector<std::string> lines;
     MeshTraceFunction previousTrace = nullptr;
 };
+
+// A run that came up without a box or a refusal and drew its frames.
+void ExpectRanAndDrew(const ProgramRun& run, const std::vector<std::string>& lines)
+{
+    std::string seen;
+    for (const std::string& line : lines)
+        seen += line;
+    EXPECT_TRUE(run.boxes.empty()) << run.boxes.front().text;
+    EXPECT_EQ(run.created, S_OK);
+    EXPECT_TRUE(run.teapotDrawable);
+    EXPECT_EQ(run.framesDrawn, 3);
+    EXPECT_TRUE(lines.empty()) << seen;
+}
 
 class BadMeshFile : public MeshRefusalLines, public testing::WithParamInterface<BadMeshCase>
 {
@@ -213,13 +245,9 @@ TEST_P(BadMeshFile, IsRefusedBeforeThePlatformReadsIt)
 
     if (!entry.damage)
     {
-        EXPECT_TRUE(run.boxes.empty()) << run.boxes.front().text;
-        ASSERT_EQ(run.created, S_OK);
-        EXPECT_TRUE(run.teapotDrawable);
-        EXPECT_EQ(run.framesDrawn, 3);
+        ExpectRanAndDrew(run, lines);
         EXPECT_EQ(run.teapotTextures, std::vector<bool>({true, true, true}));
         EXPECT_EQ(run.groundTextures, std::vector<bool>({true}));
-        EXPECT_TRUE(lines.empty()) << seen;
         return;
     }
 
@@ -408,25 +436,15 @@ class HostileMeshFile : public MeshRefusalLines, public testing::WithParamInterf
 TEST_P(HostileMeshFile, IsRefusedWithItsFaultOrLoaded)
 {
     const HostileMesh& hostile = GetParam();
-    const std::string folder = CopyRunFolder();
-    WriteWholeFile(folder + "\\t-pot.x", hostile.make(RunFile("t-pot.x")));
-    const ProgramRun run = RunProgramIn(folder);
-    EXPECT_TRUE(run.closedCleanly);
-    std::string seen;
-    for (const std::string& line : lines)
-        seen += line;
+    const ProgramRun run = RunWith("t-pot.x", hostile.make(RunFile("t-pot.x")));
     if (!hostile.fault)
     {
-        EXPECT_TRUE(run.boxes.empty()) << run.boxes.front().text;
-        ASSERT_EQ(run.created, S_OK);
-        EXPECT_TRUE(run.teapotDrawable);
-        EXPECT_EQ(run.framesDrawn, 3);
-        EXPECT_TRUE(lines.empty()) << seen;
+        ExpectRanAndDrew(run, lines);
         return;
     }
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].text, kRefusalBox);
-    ASSERT_EQ(lines.size(), 1u) << seen;
+    ASSERT_EQ(lines.size(), 1u) << Seen();
     const std::string tail = std::string("\\t-pot.x: mesh refused, ") + hostile.fault + "\n";
     ASSERT_GE(lines[0].size(), tail.size());
     EXPECT_EQ(lines[0].substr(lines[0].size() - tail.size()), tail) << lines[0];

@@ -30,12 +30,10 @@ std::string RunFile(const char* name)
 
 struct MeshContents
 {
-    DWORD fvf = 0;
-    DWORD options = 0;
-    DWORD vertexCount = 0;
+    // The layout, then the buffers and the attribute table.
+    DWORD fvf = 0, options = 0, vertexCount = 0;
     std::vector<BYTE> vertices;
-    std::vector<uint32_t> indices;
-    std::vector<uint32_t> attributes;
+    std::vector<uint32_t> indices, attributes;
     std::vector<D3DXATTRIBUTERANGE> ranges;
 };
 
@@ -68,10 +66,20 @@ void ReadContents(ID3DXMesh* mesh, MeshContents& out)
     }
 }
 
-bool SameRanges(const std::vector<D3DXATTRIBUTERANGE>& a, const std::vector<D3DXATTRIBUTERANGE>& b)
+void ExpectSameContents(const MeshContents& ours, const MeshContents& theirs, const char* what)
 {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+    SCOPED_TRACE(what);
+    EXPECT_EQ(ours.fvf, theirs.fvf);
+    EXPECT_EQ(ours.options, theirs.options);
+    EXPECT_EQ(ours.vertexCount, theirs.vertexCount);
+    EXPECT_TRUE(ours.vertices == theirs.vertices) << "vertex buffer bytes differ";
+    EXPECT_EQ(ours.indices, theirs.indices);
+    EXPECT_EQ(ours.attributes, theirs.attributes);
+    EXPECT_TRUE(
+        ours.ranges.size() == theirs.ranges.size() &&
+        (ours.ranges.empty() || std::memcmp(ours.ranges.data(), theirs.ranges.data(),
+                                            ours.ranges.size() * sizeof(ours.ranges[0])) == 0))
+        << "attribute tables differ";
 }
 
 struct MatchCase
@@ -213,13 +221,7 @@ TEST_P(PlatformMatch, OurMeshIsThePlatformLoadersMesh)
     ReadContents(built, ours);
     built->Release();
     ReadContents(reference, theirs);
-    EXPECT_EQ(ours.fvf, theirs.fvf);
-    EXPECT_EQ(ours.options, theirs.options);
-    EXPECT_EQ(ours.vertexCount, theirs.vertexCount);
-    EXPECT_TRUE(ours.vertices == theirs.vertices) << "vertex buffer bytes differ";
-    EXPECT_EQ(ours.indices, theirs.indices);
-    EXPECT_EQ(ours.attributes, theirs.attributes);
-    EXPECT_TRUE(SameRanges(ours.ranges, theirs.ranges));
+    ExpectSameContents(ours, theirs, "as built, against the loader's mesh");
     ASSERT_EQ(adjacency->GetBufferSize(), buffers.adjacency.size() * 4);
     if (match.loaderAdjacency)
     {
@@ -248,12 +250,7 @@ TEST_P(PlatformMatch, OurMeshIsThePlatformLoadersMesh)
     MeshContents loaded, optimised;
     ReadContents(mesh.SourceMesh(), loaded);
     ReadContents(reference, optimised);
-    EXPECT_EQ(loaded.fvf, optimised.fvf);
-    EXPECT_EQ(loaded.options, optimised.options);
-    EXPECT_TRUE(loaded.vertices == optimised.vertices) << "vertex buffer bytes differ";
-    EXPECT_EQ(loaded.indices, optimised.indices);
-    EXPECT_EQ(loaded.attributes, optimised.attributes);
-    EXPECT_TRUE(SameRanges(loaded.ranges, optimised.ranges));
+    ExpectSameContents(loaded, optimised, "after the load, against the loader's optimised");
     EXPECT_FALSE(loaded.ranges.empty());
 
     ASSERT_EQ(mesh.materialCount, referenceMaterials);
