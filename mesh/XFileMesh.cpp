@@ -44,8 +44,9 @@ HRESULT ReadMeshFile(const char* path, BYTE** bytes, size_t* size)
     {
         char fault[kFaultSize];
         std::snprintf(fault, sizeof(fault),
-                      "a file of %lld bytes, larger than 16 MiB (at byte %lu)",
+                      "a file of %lld bytes, larger than %lu MiB (at byte %lu)",
                       static_cast<long long>(length.QuadPart),
+                      static_cast<unsigned long>(XFileLimits::kMaxFileBytes >> 20),
                       static_cast<unsigned long>(XFileLimits::kMaxFileBytes));
         hr = RefuseFile(path, "", fault);
     }

@@ -59,7 +59,11 @@ public:
     bool Open(size_t at)
     {
         if (depth >= kMaxNesting)
-            return Fail("braces nested more than 64 deep", at);
+        {
+            char text[64];
+            std::snprintf(text, sizeof(text), "braces nested more than %d deep", kMaxNesting);
+            return Fail(text, at);
+        }
         ObjectKind kind = ObjectKind::Other;
         if (pendingTemplate)
             kind = ObjectKind::Template;
@@ -194,7 +198,12 @@ bool CheckXFile(const void* data, size_t size, char* fault, size_t faultSize,
     if (!ReadXFileHeader(data, size, header, fault, faultSize))
         return false;
     if (size > kMaxFileBytes)
-        return SetFault(fault, faultSize, "a file larger than 16 MiB", kMaxFileBytes), false;
+    {
+        char text[64];
+        std::snprintf(text, sizeof(text), "a file larger than %lu MiB",
+                      static_cast<unsigned long>(kMaxFileBytes >> 20));
+        return SetFault(fault, faultSize, text, kMaxFileBytes), false;
+    }
     if (IsCompressed(header.form))
         return SetFault(fault, faultSize, "a compressed file that was not inflated", 8), false;
     XFileFault walkFault(fault, faultSize);

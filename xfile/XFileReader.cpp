@@ -912,7 +912,12 @@ bool ParseUncompressed(const uint8_t* bytes, size_t size, const XFileHeader& hea
                        XFileModel& model, XFileFault& fault)
 {
     if (size > kMaxFileBytes)
-        return fault.Set("a file larger than 16 MiB", kMaxFileBytes);
+    {
+        char text[64];
+        std::snprintf(text, sizeof(text), "a file larger than %lu MiB",
+                      static_cast<unsigned long>(kMaxFileBytes >> 20));
+        return fault.Set(text, kMaxFileBytes);
+    }
     CXFileTokens tokens(bytes, size, header.form == XFileForm::Binary, header.floatBytes, fault);
     CXFileParser parser(tokens, size, model, fault);
     if (!parser.ParseFile())

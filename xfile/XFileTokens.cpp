@@ -123,6 +123,13 @@ CXFileTokens::CXFileTokens(const uint8_t* bytes, size_t size, bool binary, unsig
 {
 }
 
+bool CXFileTokens::LimitFault(const char* format, size_t limit, size_t where)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), format, static_cast<unsigned long>(limit));
+    return fault.Set(text, where);
+}
+
 bool CXFileTokens::Next(XToken& token)
 {
     token.inList = false;
@@ -321,10 +328,10 @@ bool CXFileTokens::NextText(XToken& token)
             size_t end = first;
             while (end < limit && bytes[end] != '"')
                 ++end;
+            if (end == limit && limit == size)
+                return fault.Set("a string without its closing quote", at);
             if (end == limit)
-                return fault.Set(limit == size ? "a string without its closing quote"
-                                               : "a string longer than 259 bytes",
-                                 at);
+                return LimitFault("a string longer than %lu bytes", kMaxTextLength, at);
             SetText(token, XTokenKind::String, bytes + first, end - first);
             at = end + 1;
             return true;
@@ -340,9 +347,9 @@ bool CXFileTokens::NextText(XToken& token)
         const size_t length = end - at;
         const bool number = (c >= '0' && c <= '9') || c == '-' || c == '+';
         if (number && length > kMaxNumberLength)
-            return fault.Set("a number longer than 64 characters", at);
+            return LimitFault("a number longer than %lu characters", kMaxNumberLength, at);
         if (!number && length > kMaxTextLength)
-            return fault.Set("a name longer than 259 bytes", at);
+            return LimitFault("a name longer than %lu bytes", kMaxTextLength, at);
         const uint8_t* word = bytes + at;
         at = end;
         if (!number)

@@ -65,6 +65,8 @@ private:
     bool NextText(XToken& token);
     bool ListElement(XToken& token);
     bool CountedText(const char* kind, XToken& token);
+    // The fault format with its limit, at byte where.
+    bool LimitFault(const char* format, size_t limit, size_t where);
 
     const uint8_t* bytes;
     size_t size;
