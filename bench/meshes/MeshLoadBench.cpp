@@ -10,6 +10,11 @@
 // benchmark's line earlier in $PARALLAX_BENCH_RESULTS, what both of our
 // readers add to start-up against its budget:
 //   start-up checks added=<ms> (images <ms> + meshes <ms>) | goal <= 5 ms | met
+// Last, the faces' adjacency of a fan of faces about one vertex (the shape
+// the platform's loader compared pair by pair), ours (the whole read with
+// it) against GenerateAdjacency on the same mesh, for two sizes, with how
+// each grows from the smaller to the larger:
+//   mesh-adjacency faces=<n>,<4n> ours=<ms>,<ms> platform=<ms>,<ms> growth ours=<x> platform=<x>
 // The lines go to stdout and are appended to $PARALLAX_BENCH_RESULTS.
 #include "bench/common/BenchProbe.h"
 #include "bench/common/LoadRounds.h"
@@ -17,6 +22,7 @@
 #include "xfile/XFileMeshBuffers.h"
 #include "xfile/XFileReader.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/XFileWriter.h"
 
 #include <d3dx9.h>
 
@@ -122,6 +128,50 @@ bool TimeChecks(const std::vector<std::vector<unsigned char>>& files, double& ms
     return true;
 }
 
+// A fan of faces triangles about vertex 0, in the binary form.
+std::string FanFile(uint32_t faces)
+{
+    CXTokens x;
+    std::vector<float> positions = {0, 0, 0};
+    std::vector<uint32_t> list = {faces};
+    for (uint32_t i = 0; i <= faces; ++i)
+    {
+        positions.insert(positions.end(), {static_cast<float>(i), 1.0f, 0.0f});
+        if (i < faces)
+            list.insert(list.end(), {3, 0, i + 1, i + 2});
+    }
+    return x.Name("Mesh")
+        .Open()
+        .Integers({faces + 2})
+        .Floats(positions)
+        .Integers(list)
+        .Close()
+        .bytes;
+}
+
+// Milliseconds of our read with its adjacency, and of GenerateAdjacency on
+// the mesh made of it.
+bool TimeAdjacency(IDirect3DDevice9* device, uint32_t faces, double& ours, double& platform)
+{
+    const std::string file = FanFile(faces);
+    XFileModel model;
+    XMeshBuffers buffers;
+    const double start = BenchSeconds();
+    if (!ReadXFile(file.data(), file.size(), model, nullptr, 0) ||
+        !BuildXMeshBuffers(model, buffers, nullptr, 0))
+        return false;
+    ours = (BenchSeconds() - start) * 1000.0;
+    ID3DXMesh* mesh = nullptr;
+    if (FAILED(CreateMeshFromBuffers(device, buffers, &mesh)))
+        return false;
+    std::vector<DWORD> adjacency(size_t(faces) * 3);
+    const double generated = BenchSeconds();
+    const HRESULT hr = mesh->GenerateAdjacency(0.0f, adjacency.data());
+    platform = (BenchSeconds() - generated) * 1000.0;
+    mesh->Release();
+    return SUCCEEDED(hr);
+}
+
 // The "added=" figure of the image benchmark's line, if it ran before.
 bool ImageChecksAdded(const char* resultsPath, double& added)
 {
@@ -185,5 +235,22 @@ int main()
                       total <= kBudgetMs ? "met" : "not met");
         EmitBenchLine(line);
     }
+
+    constexpr uint32_t kSmallFan = 5000, kLargeFan = 4 * kSmallFan;
+    double oursSmall = 0.0, platformSmall = 0.0, oursLarge = 0.0, platformLarge = 0.0;
+    if (!TimeAdjacency(d3d, kSmallFan, oursSmall, platformSmall) ||
+        !TimeAdjacency(d3d, kLargeFan, oursLarge, platformLarge))
+    {
+        std::fprintf(stderr, "mesh-adjacency: a fan failed\n");
+        return 1;
+    }
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "mesh-adjacency faces=%u,%u ours=%.2f,%.2f platform=%.1f,%.1f growth ours=%.1f "
+                  "platform=%.1f\n",
+                  kSmallFan, kLargeFan, oursSmall, oursLarge, platformSmall, platformLarge,
+                  oursLarge / std::max(oursSmall, 1e-3),
+                  platformLarge / std::max(platformSmall, 1e-3));
+    EmitBenchLine(line);
     return 0;
 }
