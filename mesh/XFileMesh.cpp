@@ -2,13 +2,13 @@
 
 #include "mesh/MeshCheck.h"
 #include "util/Ownership.h"
+#include "util/ReadOnlyFileView.h"
 #include "xfile/XFileReader.h"
 
 #include "shell/AppResults.h"
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 namespace
 {
@@ -16,67 +16,13 @@ constexpr size_t kFaultSize = 160;
 
 // The one line a refused file writes to the debugger output, naming the
 // file, the fault and its byte; the refusal is the damaged-mesh code.
-HRESULT RefuseFile(const char* path, const char* where, const char* fault)
+HRESULT RefuseFile(const char* path, const char* fault)
 {
     char line[MAX_PATH + kFaultSize + 64];
-    std::snprintf(line, sizeof(line), "%s: mesh refused, %s%s\n", path, where, fault);
+    std::snprintf(line, sizeof(line), "%s: mesh refused, %s\n", path, fault);
     TraceMeshRefusal(line);
     return APP_E_MESH_DAMAGED;
 }
-
-// The file at path read into a new block of exactly its size, at most
-// kMaxFileBytes. A file that cannot be read returns the system's code; one
-// larger than the bound is refused with APP_E_MESH_DAMAGED.
-HRESULT ReadMeshFile(const char* path, BYTE** bytes, size_t* size)
-{
-    *bytes = nullptr;
-    *size = 0;
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return HRESULT_FROM_WIN32(GetLastError());
-    HRESULT hr = S_OK;
-    LARGE_INTEGER length = {};
-    BYTE* read = nullptr;
-    if (!GetFileSizeEx(file, &length))
-        hr = HRESULT_FROM_WIN32(GetLastError());
-    else if (length.QuadPart > static_cast<LONGLONG>(XFileLimits::kMaxFileBytes))
-    {
-        char fault[kFaultSize];
-        std::snprintf(fault, sizeof(fault),
-                      "a file of %lld bytes, larger than %lu MiB (at byte %lu)",
-                      static_cast<long long>(length.QuadPart),
-                      static_cast<unsigned long>(XFileLimits::kMaxFileBytes >> 20),
-                      static_cast<unsigned long>(XFileLimits::kMaxFileBytes));
-        hr = RefuseFile(path, "", fault);
-    }
-    else
-    {
-        const DWORD wanted = static_cast<DWORD>(length.QuadPart);
-        read = new (std::nothrow) BYTE[wanted > 0 ? wanted : 1];
-        DWORD got = 0;
-        if (!read)
-            hr = E_OUTOFMEMORY;
-        else if (wanted > 0 && (!ReadFile(file, read, wanted, &got, nullptr) || got != wanted))
-        {
-            hr = HRESULT_FROM_WIN32(GetLastError());
-            if (SUCCEEDED(hr))
-                hr = E_FAIL;
-        }
-        else
-            *size = wanted;
-    }
-    CloseHandle(file);
-    if (FAILED(hr))
-    {
-        delete[] read;
-        *size = 0;
-        return hr;
-    }
-    *bytes = read;
-    return S_OK;
-}
-
 } // namespace
 
 // The buffers of the mesh in the file at path, read by our own reader: the
@@ -84,17 +30,23 @@ HRESULT ReadMeshFile(const char* path, BYTE** bytes, size_t* size)
 // with APP_E_MESH_DAMAGED and its trace line.
 HRESULT ReadMeshBuffers(const char* path, XMeshBuffers& buffers)
 {
-    BYTE* bytes = nullptr;
-    size_t size = 0;
-    HRESULT hr = ReadMeshFile(path, &bytes, &size);
+    CReadOnlyFileView file;
+    HRESULT hr = file.Open(path, XFileLimits::kMaxFileBytes);
+    char fault[kFaultSize] = "";
+    if (hr == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE))
+    {
+        std::snprintf(fault, sizeof(fault),
+                      "a file of %llu bytes, larger than %lu MiB (at byte %lu)", file.FileBytes(),
+                      static_cast<unsigned long>(XFileLimits::kMaxFileBytes >> 20),
+                      static_cast<unsigned long>(XFileLimits::kMaxFileBytes));
+        return RefuseFile(path, fault);
+    }
     if (FAILED(hr))
         return hr;
-    char fault[kFaultSize] = "";
     XFileModel model;
-    const bool read = ReadXFile(bytes, size, model, fault, sizeof(fault)) &&
+    const bool read = ReadXFile(file.Bytes(), file.Size(), model, fault, sizeof(fault)) &&
                       BuildXMeshBuffers(model, buffers, fault, sizeof(fault));
-    delete[] bytes;
-    return read ? S_OK : RefuseFile(path, "", fault);
+    return read ? S_OK : RefuseFile(path, fault);
 }
 
 // A system-memory mesh of the buffers' layout, filled with their vertices,
