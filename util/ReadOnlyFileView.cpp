@@ -19,11 +19,12 @@ HRESULT CReadOnlyFileView::Open(const char* path, size_t maxBytes)
     {
         const DWORD wanted = static_cast<DWORD>(length.QuadPart);
         // An empty file still has a block, so that Bytes() is never null.
-        bytes = new (std::nothrow) BYTE[wanted > 0 ? wanted : 1];
+        bytes.reset(new (std::nothrow) BYTE[wanted > 0 ? wanted : 1]);
         DWORD got = 0;
         if (!bytes)
             hr = E_OUTOFMEMORY;
-        else if (wanted > 0 && (!ReadFile(file, bytes, wanted, &got, nullptr) || got != wanted))
+        else if (wanted > 0 &&
+                 (!ReadFile(file, bytes.get(), wanted, &got, nullptr) || got != wanted))
         {
             hr = HRESULT_FROM_WIN32(GetLastError());
             if (SUCCEEDED(hr))
@@ -35,8 +36,7 @@ HRESULT CReadOnlyFileView::Open(const char* path, size_t maxBytes)
     CloseHandle(file);
     if (FAILED(hr))
     {
-        delete[] bytes;
-        bytes = nullptr;
+        bytes.reset();
         size = 0;
     }
     return hr;
@@ -44,8 +44,7 @@ HRESULT CReadOnlyFileView::Open(const char* path, size_t maxBytes)
 
 void CReadOnlyFileView::Close()
 {
-    delete[] bytes;
-    bytes = nullptr;
+    bytes.reset();
     size = 0;
     fileBytes = 0;
 }

@@ -7,15 +7,12 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <memory>
 
+// Not copied: the block has one owner.
 class CReadOnlyFileView
 {
 public:
-    CReadOnlyFileView() = default;
-    ~CReadOnlyFileView() { Close(); }
-    CReadOnlyFileView(const CReadOnlyFileView&) = delete;
-    CReadOnlyFileView& operator=(const CReadOnlyFileView&) = delete;
-
     // S_OK with the bytes read; the system's code when the file cannot be
     // opened or read, E_OUTOFMEMORY without a block, and
     // HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE) when it holds more than
@@ -23,13 +20,13 @@ public:
     HRESULT Open(const char* path, size_t maxBytes);
     void Close();
 
-    const BYTE* Bytes() const { return bytes; }
+    const BYTE* Bytes() const { return bytes.get(); }
     size_t Size() const { return size; }
     // The size the file had when it was opened, read or not.
     unsigned long long FileBytes() const { return fileBytes; }
 
 private:
-    BYTE* bytes = nullptr;
+    std::unique_ptr<BYTE[]> bytes;
     size_t size = 0;
     unsigned long long fileBytes = 0;
 };
