@@ -1,8 +1,9 @@
 // The program's application object: a teapot lit per pixel by the effect in
 // "hlsl.fx" (parallax or bump mapping, switched by Space; parallax occlusion
 // mapping, switched by O where the device runs it) above a textured
-// ground, a camera turned by the arrow keys and moved by Z and X, and three
-// lines of yellow text. The shell decides when each hook runs; this class owns
+// ground, a camera turned by the arrow keys or a drag and moved by Z and X or
+// the wheel, and three lines of yellow text, with a help overlay on F1 and a
+// screenshot on F12. The shell decides when each hook runs; this class owns
 // the textures, the vertex declaration, both meshes, the effect and the font.
 #pragma once
 
@@ -11,6 +12,7 @@
 
 #include "demo/MediaCache.h"
 #include "demo/SceneView.h"
+#include "demo/ViewerControls.h"
 #include "font/TextureFont.h"
 #include "mesh/FileMesh.h"
 #include "shell/ErrorMessages.h"
@@ -119,4 +121,22 @@ public:
     // The effect loaded but its technique does not run on this device; it
     // was released and the bottom line says why there is no teapot.
     bool effectDoesNotRun = false;
+
+    // The viewer's controls (demo/ViewerControls.h): a drag with the left
+    // button under way and where its pointer was last; the help overlay; a
+    // screenshot waiting for the end of the next frame; the relief's
+    // parameters as tuned, set on every effect the device loads.
+    bool AcceptsViewerInput() const;
+    void EndDrag();
+    PassInUse CurrentPass() const;
+    void ApplyReliefTuning();
+    bool dragging = false;
+    POINT dragFrom = {};
+    bool helpShown = false;
+    bool screenshotDue = false;
+    ReliefTuning reliefTuning = kDefaultReliefTuning;
+    // The first effect's own values have been read into reliefTuning.
+    bool reliefTuningRead = false;
+    D3DXHANDLE heightScaleHandle = nullptr;
+    D3DXHANDLE searchStepsHandle = nullptr;
 };
