@@ -495,6 +495,8 @@ TEST_F(DemoViewer, TheTuningSurvivesARebuildOfTheDevice)
 TEST_F(DemoViewer, F12SavesTheFrameAsShownUnderTheTimesNameAndSaysSo)
 {
     UseCopyOfRunFolder("screenshot.png");
+    for (const std::string& earlier : FilesLike(workFolder, "parallax-*.png"))
+        DeleteFileA((workFolder + "\\" + earlier).c_str());
     AttachApp();
     CreateAndRestore();
     app->running = true;
