@@ -122,21 +122,22 @@ public:
     // was released and the bottom line says why there is no teapot.
     bool effectDoesNotRun = false;
 
-    // The viewer's controls (demo/ViewerControls.h): a drag with the left
-    // button under way and where its pointer was last; the help overlay; a
-    // screenshot waiting for the end of the next frame; the relief's
-    // parameters as tuned, set on every effect the device loads.
+    // The viewer's controls (demo/ViewerControls.h): the mouse, the tuning
+    // keys, F1 and F12 count only while this holds.
     bool AcceptsViewerInput() const;
-    void EndDrag();
-    PassInUse CurrentPass() const;
-    void ApplyReliefTuning();
+    // A drag with the left button is under way; where its pointer was last.
     bool dragging = false;
     POINT dragFrom = {};
+    void EndDrag();
     bool helpShown = false;
+    // F12 was pressed: the end of the next frame saves it.
     bool screenshotDue = false;
+    PassInUse CurrentPass() const;
+    // The relief's parameters as tuned, set on every effect the device
+    // loads; the first effect's own values are read into them once.
     ReliefTuning reliefTuning = kDefaultReliefTuning;
-    // The first effect's own values have been read into reliefTuning.
     bool reliefTuningRead = false;
     D3DXHANDLE heightScaleHandle = nullptr;
     D3DXHANDLE searchStepsHandle = nullptr;
+    void ApplyReliefTuning();
 };

@@ -23,51 +23,49 @@ namespace
 {
 const char kSourceFileName[] = "Screenshot.cpp";
 
-// Expands a channel of `bits` bits to 8.
-unsigned char Expand(DWORD value, int bits)
+// The RGB formats a back buffer can have: bytes a pixel, and each channel's
+// lowest bit and width.
+struct PixelLayout
+{
+    D3DFORMAT format;
+    int bytes;
+    int redShift, redBits;
+    int greenShift, greenBits;
+    int blueShift, blueBits;
+};
+const PixelLayout kPixelLayouts[] = {
+    {D3DFMT_X8R8G8B8, 4, 16, 8, 8, 8, 0, 8},        {D3DFMT_A8R8G8B8, 4, 16, 8, 8, 8, 0, 8},
+    {D3DFMT_A2R10G10B10, 4, 20, 10, 10, 10, 0, 10}, {D3DFMT_R5G6B5, 2, 11, 5, 5, 6, 0, 5},
+    {D3DFMT_X1R5G5B5, 2, 10, 5, 5, 5, 0, 5},        {D3DFMT_A1R5G5B5, 2, 10, 5, 5, 5, 0, 5},
+};
+
+const PixelLayout* FindPixelLayout(D3DFORMAT format)
+{
+    for (const PixelLayout& layout : kPixelLayouts)
+        if (layout.format == format)
+            return &layout;
+    return nullptr;
+}
+
+// One channel of a pixel, scaled to 8 bits with rounding.
+unsigned char Channel(DWORD pixel, int shift, int bits)
 {
     const DWORD top = (1u << bits) - 1;
+    const DWORD value = (pixel >> shift) & top;
     return static_cast<unsigned char>((value * 255 + top / 2) / top);
 }
 
-bool ConvertRow(D3DFORMAT format, const unsigned char* source, unsigned char* rgb, UINT width)
+void ConvertRow(const PixelLayout& layout, const unsigned char* source, unsigned char* rgb,
+                UINT width)
 {
-    for (UINT x = 0; x < width; ++x, rgb += 3)
+    for (UINT x = 0; x < width; ++x, rgb += 3, source += layout.bytes)
     {
-        DWORD texel = 0;
-        switch (format)
-        {
-        case D3DFMT_X8R8G8B8:
-        case D3DFMT_A8R8G8B8:
-            std::memcpy(&texel, source + 4 * x, 4);
-            rgb[0] = static_cast<unsigned char>(texel >> 16);
-            rgb[1] = static_cast<unsigned char>(texel >> 8);
-            rgb[2] = static_cast<unsigned char>(texel);
-            break;
-        case D3DFMT_A2R10G10B10:
-            std::memcpy(&texel, source + 4 * x, 4);
-            rgb[0] = static_cast<unsigned char>((texel >> 22) & 0xFF);
-            rgb[1] = static_cast<unsigned char>((texel >> 12) & 0xFF);
-            rgb[2] = static_cast<unsigned char>((texel >> 2) & 0xFF);
-            break;
-        case D3DFMT_R5G6B5:
-            std::memcpy(&texel, source + 2 * x, 2);
-            rgb[0] = Expand((texel >> 11) & 0x1F, 5);
-            rgb[1] = Expand((texel >> 5) & 0x3F, 6);
-            rgb[2] = Expand(texel & 0x1F, 5);
-            break;
-        case D3DFMT_X1R5G5B5:
-        case D3DFMT_A1R5G5B5:
-            std::memcpy(&texel, source + 2 * x, 2);
-            rgb[0] = Expand((texel >> 10) & 0x1F, 5);
-            rgb[1] = Expand((texel >> 5) & 0x1F, 5);
-            rgb[2] = Expand(texel & 0x1F, 5);
-            break;
-        default:
-            return false;
-        }
+        DWORD pixel = 0;
+        std::memcpy(&pixel, source, static_cast<size_t>(layout.bytes));
+        rgb[0] = Channel(pixel, layout.redShift, layout.redBits);
+        rgb[1] = Channel(pixel, layout.greenShift, layout.greenBits);
+        rgb[2] = Channel(pixel, layout.blueShift, layout.blueBits);
     }
-    return true;
 }
 
 struct FileSink
@@ -144,6 +142,9 @@ HRESULT CaptureBackBuffer(IDirect3DDevice9* device, FramePixels* pixels)
     if (SUCCEEDED(hr))
         hr = device->GetRenderTargetData(source, copy);
 
+    const PixelLayout* layout = FindPixelLayout(desc.Format);
+    if (SUCCEEDED(hr) && !layout)
+        hr = E_NOTIMPL;
     D3DLOCKED_RECT locked = {};
     if (SUCCEEDED(hr))
         hr = copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
@@ -157,9 +158,8 @@ HRESULT CaptureBackBuffer(IDirect3DDevice9* device, FramePixels* pixels)
         {
             const unsigned char* row = static_cast<const unsigned char*>(locked.pBits) +
                                        static_cast<size_t>(locked.Pitch) * y;
-            if (!ConvertRow(desc.Format, row, pixels->rgb + static_cast<size_t>(y) * desc.Width * 3,
-                            desc.Width))
-                hr = E_NOTIMPL;
+            ConvertRow(*layout, row, pixels->rgb + static_cast<size_t>(y) * desc.Width * 3,
+                       desc.Width);
         }
         copy->UnlockRect();
     }

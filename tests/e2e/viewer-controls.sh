@@ -186,21 +186,27 @@ e2e_check "F1 shows the help ($(demo_yellow "$(help_area "$shown" help-shown-are
     test "$(demo_yellow "$(help_area "$shown" help-shown-area)")" -gt 2000
 e2e_check "the three lines stay where they were ($(demo_yellow "$(demo_crop "$shown" lines-help 0 452 256 60)") yellow pixels)" \
     test "$(demo_yellow "$(demo_crop "$shown" lines-help 0 452 256 60)")" -gt 150
-scale_before=$(scale_line "$shown" scale-before)
-bright_before=$(body_brightness before)
+# tuned NAME: what a capture NAME shows of the tuning, the overlay's line
+# (SCALE, a mask) and the teapot's brightness (BRIGHT).
+tuned() {
+    SCALE=$(scale_line "$(e2e_screenshot "scale-$1")" "scale-$1")
+    BRIGHT=$(body_brightness "$1")
+    e2e_note "$1: the teapot's body at brightness $BRIGHT"
+}
+tuned default
+scale_default=$SCALE bright_default=$BRIGHT
 
 e2e_focus
 for press in $(seq 24); do
     xdotool key bracketright
 done
 sleep 0.5
-scale_after=$(scale_line "$(e2e_screenshot scale-deepest)" scale-after)
-bright_after=$(body_brightness deepest)
-e2e_note "teapot's body: brightness $bright_before, after ] $bright_after"
-e2e_check "] changes the overlay's height scale ($(demo_differing "$scale_before" "$scale_after") pixels differ)" \
-    test "$(demo_differing "$scale_before" "$scale_after")" -gt 20
-e2e_check "] deepens the relief: its shadows darken the teapot ($bright_before, $bright_after)" \
-    test "$bright_after" -lt $((bright_before - 40))
+tuned deepest
+scale_deepest=$SCALE
+e2e_check "] changes the overlay's height scale ($(demo_differing "$scale_default" "$SCALE") pixels differ)" \
+    test "$(demo_differing "$scale_default" "$SCALE")" -gt 20
+e2e_check "] deepens the relief: its shadows darken the teapot ($bright_default, $BRIGHT)" \
+    test "$BRIGHT" -lt $((bright_default - 40))
 
 # F2, OK: a new device and a new effect, with the value as tuned.
 creations=$(dialog_creations)
@@ -211,13 +217,11 @@ dialog_wait_closed
 e2e_wait_until 20 "a new device after OK" e2e_count_above "$DIALOG_CREATED" "$creations"
 dialog_expect_frames_resume "$presents"
 sleep 0.5
-scale_rebuilt=$(scale_line "$(e2e_screenshot scale-rebuilt)" scale-rebuilt)
-bright_rebuilt=$(body_brightness rebuilt)
-e2e_note "after the rebuild: brightness $bright_rebuilt"
-e2e_check "after the rebuild the overlay shows the tuned value ($(demo_differing "$scale_after" "$scale_rebuilt") pixels differ)" \
-    test "$(demo_differing "$scale_after" "$scale_rebuilt")" -eq 0
-e2e_check "and the effect draws with it ($bright_rebuilt, before any ] $bright_before)" \
-    test "$bright_rebuilt" -lt $((bright_before - 40))
+tuned rebuilt
+e2e_check "after the rebuild the overlay shows the tuned value ($(demo_differing "$scale_deepest" "$SCALE") pixels differ)" \
+    test "$(demo_differing "$scale_deepest" "$SCALE")" -eq 0
+e2e_check "and the effect draws with it ($BRIGHT, before any ] $bright_default)" \
+    test "$BRIGHT" -lt $((bright_default - 40))
 e2e_press F1
 sleep 0.5
 hidden=$(e2e_screenshot help-hidden-again)

@@ -14,6 +14,7 @@
 #include "demo/ViewerControls.h"
 #include "resources/resource.h"
 #include "tests/support/DebugOutputCapture.h"
+#include "tests/support/TestFiles.h"
 
 namespace
 {
@@ -35,20 +36,6 @@ std::vector<std::string> FilesLike(const std::string& folder, const char* patter
     while (FindNextFileA(search, &found));
     FindClose(search);
     return names;
-}
-
-std::string ReadWholeFile(const std::string& path)
-{
-    std::string bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return bytes;
-    char chunk[4096];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.append(chunk, got);
-    std::fclose(file);
-    return bytes;
 }
 
 // Width and height from a PNG's IHDR chunk, which follows the signature.
@@ -80,6 +67,16 @@ std::string ScratchFolder(const char* name)
 }
 
 const SYSTEMTIME kShotTime = {2027, 1, 1, 4, 1, 2, 3, 0}; // 2027-01-04 01:02:03
+
+// A shot of one black pixel at kShotTime into the folder.
+HRESULT WriteBlackPixel(const std::string& folder, char* path, int pathSize)
+{
+    unsigned char rgb[3] = {};
+    FramePixels pixels;
+    pixels.width = pixels.height = 1;
+    pixels.rgb = rgb;
+    return WriteScreenshot(pixels, folder.c_str(), kShotTime, path, pathSize);
+}
 
 // ---- screenshot names and files ----------------------------------------------
 
@@ -128,7 +125,7 @@ TEST(ScreenshotFile, ShotsOfOneSecondGetSuffixesAndNoneOverwritesAnother)
     char path[kScreenshotPathSize] = "";
     ASSERT_EQ(WriteScreenshot(pixels, folder.c_str(), kShotTime, path, sizeof path), S_OK);
     EXPECT_EQ(std::string(path), folder + "\\parallax-20270104-010203.png");
-    const std::string first = ReadWholeFile(path);
+    const std::string first = ReadFileText(path);
 
     rgb[0] = 0xFF; // the second shot differs
     ASSERT_EQ(WriteScreenshot(pixels, folder.c_str(), kShotTime, path, sizeof path), S_OK);
@@ -136,7 +133,7 @@ TEST(ScreenshotFile, ShotsOfOneSecondGetSuffixesAndNoneOverwritesAnother)
     ASSERT_EQ(WriteScreenshot(pixels, folder.c_str(), kShotTime, path, sizeof path), S_OK);
     EXPECT_EQ(std::string(path), folder + "\\parallax-20270104-010203-3.png");
 
-    EXPECT_EQ(ReadWholeFile(folder + "\\parallax-20270104-010203.png"), first);
+    EXPECT_EQ(ReadFileText(folder + "\\parallax-20270104-010203.png"), first);
     unsigned width = 0, height = 0;
     ASSERT_TRUE(PngSize(first, &width, &height));
     EXPECT_EQ(width, 4u);
@@ -156,27 +153,17 @@ TEST(ScreenshotFile, AllNamesOfTheSecondTakenFailsWithoutTouchingThem)
         std::fputs("kept", file);
         std::fclose(file);
     }
-    unsigned char rgb[3] = {};
-    FramePixels pixels;
-    pixels.width = pixels.height = 1;
-    pixels.rgb = rgb;
     char path[kScreenshotPathSize] = "";
-    EXPECT_EQ(WriteScreenshot(pixels, folder.c_str(), kShotTime, path, sizeof path),
-              HRESULT_FROM_WIN32(ERROR_FILE_EXISTS));
-    EXPECT_EQ(ReadWholeFile(folder + "\\parallax-20270104-010203-99.png"), "kept");
+    EXPECT_EQ(WriteBlackPixel(folder, path, sizeof path), HRESULT_FROM_WIN32(ERROR_FILE_EXISTS));
+    EXPECT_EQ(ReadFileText(folder + "\\parallax-20270104-010203-99.png"), "kept");
     EXPECT_EQ(FilesLike(folder, "*.png").size(), 99u);
 }
 
 TEST(ScreenshotFile, AFolderThatCannotBeWrittenFailsAndLeavesNothing)
 {
     const std::string folder = ScratchFolder("ScreenshotFile.NoFolder") + "\\missing";
-    unsigned char rgb[3] = {};
-    FramePixels pixels;
-    pixels.width = pixels.height = 1;
-    pixels.rgb = rgb;
     char path[kScreenshotPathSize] = "";
-    EXPECT_EQ(WriteScreenshot(pixels, folder.c_str(), kShotTime, path, sizeof path),
-              HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(WriteBlackPixel(folder, path, sizeof path), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -408,20 +395,9 @@ TEST(HelpOverlay, NamesTheKeysAndTheTuningOfThePassInUse)
 
 using DemoViewer = DemoTest;
 
-int DifferingPixels(const std::vector<unsigned>& a, const std::vector<unsigned>& b)
-{
-    int count = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        if ((a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF))
-            ++count;
-    return count;
-}
-
 TEST_F(DemoViewer, F1ShowsTheHelpOverTheTopAndLeavesTheThreeLinesAsTheyAre)
 {
-    UseRunFolder();
-    AttachApp();
-    CreateAndRestore();
+    StartScene();
     const std::vector<unsigned> plain = RenderOnce();
     EXPECT_EQ(YellowInRows(plain, 0, 200), 0);
     app->HandleMessage(app->mainWindow, WM_COMMAND, IDM_TOGGLEHELP, 0);
@@ -438,44 +414,40 @@ TEST_F(DemoViewer, F1ShowsTheHelpOverTheTopAndLeavesTheThreeLinesAsTheyAre)
 
 TEST_F(DemoViewer, TheTuningKeysSetTheEffectsParametersAndChangeThePicture)
 {
-    UseRunFolder();
-    AttachApp();
-    CreateAndRestore();
+    StartScene();
     ASSERT_NE(app->effect, nullptr);
-    app->running = true;
-    float value = 0.0f;
-    ASSERT_HRESULT_SUCCEEDED(app->effect->GetFloat("fParallaxScale", &value));
-    EXPECT_FLOAT_EQ(value, 0.015625f);
+    auto effectValue = [this](const char* name)
+    {
+        float value = -1.0f;
+        app->effect->GetFloat(name, &value);
+        return value;
+    };
+    auto press = [this](char key, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            app->HandleMessage(app->mainWindow, WM_CHAR, static_cast<WPARAM>(key), 0);
+    };
+    EXPECT_FLOAT_EQ(effectValue("fParallaxScale"), 0.015625f);
     const std::vector<unsigned> before = RenderOnce();
-    for (int press = 0; press < 8; ++press)
-        app->HandleMessage(app->mainWindow, WM_CHAR, ']', 0);
-    ASSERT_HRESULT_SUCCEEDED(app->effect->GetFloat("fParallaxScale", &value));
-    EXPECT_FLOAT_EQ(value, 0.03125f);
-    const std::vector<unsigned> deeper = RenderOnce();
-    EXPECT_GT(DifferingPixels(before, deeper), 500);
+    press(']', 8);
+    EXPECT_FLOAT_EQ(effectValue("fParallaxScale"), 0.03125f);
+    EXPECT_GT(DifferingPixels(before, RenderOnce()), 500);
 
     // Steps belong to the occlusion pass only.
-    app->HandleMessage(app->mainWindow, WM_CHAR, '=', 0);
-    ASSERT_HRESULT_SUCCEEDED(app->effect->GetFloat("fSearchSteps", &value));
-    EXPECT_FLOAT_EQ(value, 32.0f);
+    press('=', 1);
+    EXPECT_FLOAT_EQ(effectValue("fSearchSteps"), 32.0f);
     if (!app->occlusionHandle)
         GTEST_SKIP() << "the device does not run the occlusion pass";
     app->occlusionOn = 1;
     const std::vector<unsigned> stepsDefault = RenderOnce();
-    for (int press = 0; press < 7; ++press)
-        app->HandleMessage(app->mainWindow, WM_CHAR, '-', 0);
-    ASSERT_HRESULT_SUCCEEDED(app->effect->GetFloat("fSearchSteps", &value));
-    EXPECT_FLOAT_EQ(value, 4.0f);
-    const std::vector<unsigned> fewSteps = RenderOnce();
-    EXPECT_GT(DifferingPixels(stepsDefault, fewSteps), 500);
+    press('-', 7);
+    EXPECT_FLOAT_EQ(effectValue("fSearchSteps"), 4.0f);
+    EXPECT_GT(DifferingPixels(stepsDefault, RenderOnce()), 500);
 }
 
 TEST_F(DemoViewer, TheTuningSurvivesARebuildOfTheDevice)
 {
-    UseRunFolder();
-    AttachApp();
-    CreateAndRestore();
-    app->running = true;
+    StartScene();
     app->HandleMessage(app->mainWindow, WM_CHAR, '[', 0);
     app->occlusionOn = 1;
     app->HandleMessage(app->mainWindow, WM_CHAR, '=', 0);
@@ -517,7 +489,7 @@ TEST_F(DemoViewer, F12SavesTheFrameAsShownUnderTheTimesNameAndSaysSo)
               std::string::npos)
         << output.Lines();
     unsigned width = 0, height = 0;
-    ASSERT_TRUE(PngSize(ReadWholeFile(workFolder + "\\" + shots[0]), &width, &height));
+    ASSERT_TRUE(PngSize(ReadFileText(workFolder + "\\" + shots[0]), &width, &height));
     EXPECT_EQ(width, 512u);
     EXPECT_EQ(height, 512u);
 
