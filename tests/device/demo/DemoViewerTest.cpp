@@ -167,6 +167,56 @@ TEST(ScreenshotFile, AFolderThatCannotBeWrittenFailsAndLeavesNothing)
     EXPECT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// Back buffers of each format the program offers, and multisampled, cleared
+// to (255, 128, 64): the 16-bit ones hold (31, 32, 8) and (31, 16, 8),
+// which scale back to the values written out here.
+TEST(ScreenshotCapture, ReadsEachBackBufferAsRgbRows)
+{
+    const struct
+    {
+        const char* name;
+        D3DFORMAT format;
+        D3DMULTISAMPLE_TYPE multisample;
+        unsigned char rgb[3];
+    } cases[] = {
+        {"X8R8G8B8", D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, {255, 128, 64}},
+        {"A8R8G8B8", D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, {255, 128, 64}},
+        {"R5G6B5", D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE, {255, 130, 66}},
+        {"X1R5G5B5", D3DFMT_X1R5G5B5, D3DMULTISAMPLE_NONE, {255, 132, 66}},
+        {"X8R8G8B8, 4 samples", D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, {255, 128, 64}},
+    };
+    CTestDevice testDevice;
+    ASSERT_HRESULT_SUCCEEDED(testDevice.Open(64, 32));
+    IDirect3DDevice9* device = testDevice.Device();
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        IDirect3DSwapChain9* chain = nullptr;
+        ASSERT_HRESULT_SUCCEEDED(device->GetSwapChain(0, &chain));
+        D3DPRESENT_PARAMETERS params = {};
+        chain->GetPresentParameters(&params);
+        chain->Release();
+        params.BackBufferFormat = test.format;
+        params.MultiSampleType = test.multisample;
+        params.MultiSampleQuality = 0;
+        if (FAILED(device->Reset(&params)))
+        {
+            ADD_FAILURE() << "the device does not take the back buffer";
+            continue;
+        }
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(255, 128, 64), 1.0f, 0);
+        FramePixels pixels;
+        ASSERT_HRESULT_SUCCEEDED(CaptureBackBuffer(device, &pixels));
+        EXPECT_EQ(pixels.width, 64u);
+        EXPECT_EQ(pixels.height, 32u);
+        for (size_t at : {size_t(0), size_t(64 * 32 - 1) * 3})
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_EQ(pixels.rgb[at + channel], test.rgb[channel]) << "channel " << channel;
+        FreeFramePixels(&pixels);
+    }
+    EXPECT_EQ(CaptureBackBuffer(nullptr, nullptr), E_INVALIDARG);
+}
+
 // ---- the mouse ----------------------------------------------------------------
 
 using DemoMouse = DemoTest;
