@@ -5,7 +5,8 @@
 # into the working folder (and a folder that cannot be written costs a trace
 # line, no box), F1 shows the help overlay, ] deepens the relief (the picture
 # and the overlay's value change) and the value stays through a rebuild by
-# the settings dialog (F2, OK). Runs in a copy of the run folder.
+# the settings dialog (F2, OK). Runs in a copy of the run folder; the
+# capture of the help is kept as artefacts/help.png of the build.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/demo-common.sh"
 source "$(dirname "$0")/dialog-common.sh"
@@ -184,6 +185,11 @@ sleep 0.5
 shown=$(e2e_screenshot help-shown)
 e2e_check "F1 shows the help ($(demo_yellow "$(help_area "$shown" help-shown-area)") yellow pixels)" \
     test "$(demo_yellow "$(help_area "$shown" help-shown-area)")" -gt 2000
+# The capture is kept as artefacts/help.png of the build, the window's
+# client area.
+artefacts=$(dirname "$E2E_GIVEN_RUN_DIR")/artefacts
+mkdir -p "$artefacts"
+cp "$(demo_crop "$shown" help-client 0 0 512 512)" "$artefacts/help.png"
 e2e_check "the three lines stay where they were ($(demo_yellow "$(demo_crop "$shown" lines-help 0 452 256 60)") yellow pixels)" \
     test "$(demo_yellow "$(demo_crop "$shown" lines-help 0 452 256 60)")" -gt 150
 # tuned NAME: what a capture NAME shows of the tuning, the overlay's line
