@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -404,6 +405,18 @@ TEST(ReliefTuningKeys, StepWithinTheRangeOfThePassInUse)
         EXPECT_FLOAT_EQ(tuning.heightScale, test.after.heightScale) << test.key;
         EXPECT_EQ(tuning.searchSteps, test.after.searchSteps) << test.key;
     }
+}
+
+// The top of the steps' range is the bound of the occlusion pass's loop, a
+// number the effect's source names once.
+TEST(ReliefTuningKeys, TheMostStepsAreTheEffectsLoopBound)
+{
+    std::string numbers = PARALLAX_SOURCE_EFFECT;
+    numbers.replace(numbers.rfind("hlsl.fx"), 7, "hlsl/numbers.fxh");
+    const std::string text = ReadFileText(numbers);
+    const size_t at = text.find("#define kStepLimit ");
+    ASSERT_NE(at, std::string::npos) << numbers;
+    EXPECT_EQ(std::atoi(text.c_str() + at + 19), kMaxSearchSteps);
 }
 
 TEST(HelpOverlay, NamesTheKeysAndTheTuningOfThePassInUse)
