@@ -1,4 +1,4 @@
-// The viewer's controls beside the letter's keys: the camera turned by a drag
+// The viewer's controls beside the scene's keys: the camera turned by a drag
 // with the left button and moved by the wheel (the state and the lack of
 // limits of the arrows and of Z and X), the relief's parameters tuned with
 // [ ] and - =, and the help overlay that F1 shows with their values.
@@ -19,7 +19,7 @@ void TurnByDrag(int dx, int dy, float* yaw, float* pitch);
 // or parts of one).
 float ZoomByWheel(int wheelDelta);
 
-// Which pass draws the teapot: the letter's two or the occlusion pass.
+// Which pass draws the teapot: one of TShader's two or the occlusion pass.
 enum class PassInUse
 {
     Parallax,

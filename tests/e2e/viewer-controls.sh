@@ -145,7 +145,7 @@ e2e_check "after the button came up outside, moves over the window turn nothing 
 e2e_check 'the program still runs after the drags' e2e_program_running
 
 # ---- F1, the help overlay, ] and a rebuild ----------------------------------
-# A fresh start, the view as the letter has it, with the occlusion pass,
+# A fresh start, the view as at start, with the occlusion pass,
 # whose soft shadows darken the teapot as the relief deepens, whatever its
 # turn.
 e2e_press Escape
