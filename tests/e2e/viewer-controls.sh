@@ -145,9 +145,8 @@ e2e_check "after the button came up outside, moves over the window turn nothing 
 e2e_check 'the program still runs after the drags' e2e_program_running
 
 # ---- F1, the help overlay, ] and a rebuild ----------------------------------
-# A fresh start, the view as at start, with the occlusion pass,
-# whose soft shadows darken the teapot as the relief deepens, whatever its
-# turn.
+# A fresh start, the view as at start, with the occlusion pass, whose soft
+# shadows darken the teapot as the relief deepens, whatever its turn.
 e2e_press Escape
 e2e_wait_exit
 e2e_start "$E2E_DEBUG_RESETS"
@@ -157,16 +156,18 @@ sleep 1
 e2e_press o
 sleep 0.5
 
-# body_brightness NAME: the median over three captures of the mean grey
-# level (per mille) of the middle of the teapot's body.
-body_brightness() {
-    local i crop levels=()
-    for i in 1 2 3; do
+# body_shadow NAME: the median over five captures, half a second (of the
+# teapot's turn, half a radian) apart, of the per mille of dark pixels (under
+# 30 % grey) in the middle of the teapot's body; then the five values.
+body_shadow() {
+    local i crop shares=()
+    for i in 1 2 3 4 5; do
         crop=$(demo_crop "$(e2e_screenshot "$1-$i")" "$1-$i-body" 206 240 100 60)
-        levels+=("$(convert "$crop" -colorspace Gray -format '%[fx:round(1000 * mean)]' info:)")
-        sleep 0.3
+        shares+=("$(convert "$crop" -colorspace Gray -threshold 30% -negate \
+            -format '%[fx:round(1000 * mean)]' info:)")
+        sleep 0.4
     done
-    printf '%s\n' "${levels[@]}" | sort -n | sed -n 2p
+    echo "$(printf '%s\n' "${shares[@]}" | sort -n | sed -n 3p) ${shares[*]}"
 }
 
 # The help stands in the upper left, nine lines; the line of the height
@@ -192,15 +193,17 @@ mkdir -p "$artefacts"
 cp "$(demo_crop "$shown" help-client 0 0 512 512)" "$artefacts/help.png"
 e2e_check "the three lines stay where they were ($(demo_yellow "$(demo_crop "$shown" lines-help 0 452 256 60)") yellow pixels)" \
     test "$(demo_yellow "$(demo_crop "$shown" lines-help 0 452 256 60)")" -gt 150
-# tuned NAME: what a capture NAME shows of the tuning, the overlay's line
-# (SCALE, a mask) and the teapot's brightness (BRIGHT).
+# tuned NAME: what captures NAME show of the tuning, the overlay's line
+# (SCALE, a mask) and the shadows on the teapot (SHADOW).
 tuned() {
     SCALE=$(scale_line "$(e2e_screenshot "scale-$1")" "scale-$1")
-    BRIGHT=$(body_brightness "$1")
-    e2e_note "$1: the teapot's body at brightness $BRIGHT"
+    local shadow
+    shadow=$(body_shadow "$1")
+    SHADOW=${shadow%% *}
+    e2e_note "$1: dark pixels on the teapot's body $SHADOW per mille (the median of ${shadow#* })"
 }
 tuned default
-scale_default=$SCALE bright_default=$BRIGHT
+scale_default=$SCALE shadow_default=$SHADOW
 
 e2e_focus
 for press in $(seq 24); do
@@ -211,8 +214,8 @@ tuned deepest
 scale_deepest=$SCALE
 e2e_check "] changes the overlay's height scale ($(demo_differing "$scale_default" "$SCALE") pixels differ)" \
     test "$(demo_differing "$scale_default" "$SCALE")" -gt 20
-e2e_check "] deepens the relief: its shadows darken the teapot ($bright_default, $BRIGHT)" \
-    test "$BRIGHT" -lt $((bright_default - 40))
+e2e_check "] deepens the relief: its shadows darken the teapot ($shadow_default, $SHADOW)" \
+    test "$SHADOW" -gt $((shadow_default + 100))
 
 # F2, OK: a new device and a new effect, with the value as tuned.
 creations=$(dialog_creations)
@@ -226,8 +229,8 @@ sleep 0.5
 tuned rebuilt
 e2e_check "after the rebuild the overlay shows the tuned value ($(demo_differing "$scale_deepest" "$SCALE") pixels differ)" \
     test "$(demo_differing "$scale_deepest" "$SCALE")" -eq 0
-e2e_check "and the effect draws with it ($BRIGHT, before any ] $bright_default)" \
-    test "$BRIGHT" -lt $((bright_default - 40))
+e2e_check "and the effect draws with it ($SHADOW, before any ] $shadow_default)" \
+    test "$SHADOW" -gt $((shadow_default + 100))
 e2e_press F1
 sleep 0.5
 hidden=$(e2e_screenshot help-hidden-again)
