@@ -56,11 +56,19 @@ bool PngSize(const std::string& bytes, unsigned* width, unsigned* height)
     return true;
 }
 
-std::string ScratchFolder(const char* name)
+std::string CurrentFolder()
 {
     char here[MAX_PATH] = "";
     GetCurrentDirectoryA(MAX_PATH, here);
-    const std::string folder = std::string(here) + "\\" + name;
+    return here;
+}
+// The program's own scratch folder, where it starts: the cases that work in
+// the run folder move the working folder there and do not move it back.
+const std::string kStartFolder = CurrentFolder();
+
+std::string ScratchFolder(const char* name)
+{
+    const std::string folder = kStartFolder + "\\" + name;
     CreateDirectoryA(folder.c_str(), nullptr);
     for (const std::string& file : FilesLike(folder, "*.png"))
         DeleteFileA((folder + "\\" + file).c_str());
