@@ -1,5 +1,8 @@
 // Screenshots of the frame as PNG files: read back, converted to RGB rows and
 // encoded by stb_image_write (Debian's libstb-dev) into a file of our own.
+// Not D3DXSaveSurfaceToFile: it writes an A8R8G8B8 buffer with its alpha,
+// which a frame leaves at anything (a transparent picture), and Wine's
+// refuses A2R10G10B10; and it would overwrite a file of the same name.
 #include "demo/Screenshot.h"
 
 #include <cstdio>
