@@ -9,6 +9,7 @@
 #include "demo/ParallaxApp.h"
 
 #include <windows.h>
+#include <windowsx.h>
 #include <commctrl.h>
 #include <dxerr9.h>
 
@@ -20,8 +21,10 @@
 #include "demo/SceneView.h"
 #include "demo/EffectLoading.h"
 #include "demo/OcclusionPass.h"
+#include "demo/Screenshot.h"
 #include "demo/TraceError.h"
 #include "mesh/Tangents.h"
+#include "resources/resource.h"
 #include "util/MediaSearch.h"
 #include "util/MediaSearchReport.h"
 #include "util/Ownership.h"
@@ -50,6 +53,8 @@ constexpr D3DCOLOR kOverlayColor = 0xFFFFFF00;
 constexpr float kOverlayLeft = 2.0f;
 constexpr float kOverlayLineStep = 20.0f;
 constexpr int kTextSize = 260;
+constexpr int kHelpTextSize = 512;
+constexpr float kHelpTop = 2.0f;
 
 constexpr int kPassCount = 2;
 const char* const kTechniqueNames[kPassCount] = {"Parallax Mapping", "Bump Mapping"};
@@ -228,6 +233,9 @@ HRESULT CParallaxApp::CreateDeviceResources()
         else
         {
             occlusionHandle = FindOcclusionTechnique(renderDevice, effect);
+            heightScaleHandle = effect->GetParameterByName(nullptr, "fParallaxScale");
+            searchStepsHandle = effect->GetParameterByName(nullptr, "fSearchSteps");
+            ApplyReliefTuning();
         }
     }
 
@@ -321,6 +329,52 @@ void CParallaxApp::DropKeptTangentVertices()
     keptTangentVertexCount = 0;
 }
 
+// The first effect's own values are the tuning's start; every later effect
+// (a rebuilt device loads it anew) gets the values as tuned.
+void CParallaxApp::ApplyReliefTuning()
+{
+    if (!effect)
+        return;
+    if (!reliefTuningRead)
+    {
+        reliefTuningRead = true;
+        float value = 0.0f;
+        if (heightScaleHandle && SUCCEEDED(effect->GetFloat(heightScaleHandle, &value)))
+            reliefTuning.heightScale = value;
+        if (searchStepsHandle && SUCCEEDED(effect->GetFloat(searchStepsHandle, &value)))
+            reliefTuning.searchSteps = static_cast<int>(value);
+        return;
+    }
+    if (heightScaleHandle)
+        effect->SetFloat(heightScaleHandle, reliefTuning.heightScale);
+    if (searchStepsHandle)
+        effect->SetFloat(searchStepsHandle, static_cast<float>(reliefTuning.searchSteps));
+}
+
+PassInUse CParallaxApp::CurrentPass() const
+{
+    if (occlusionOn && occlusionHandle)
+        return PassInUse::Occlusion;
+    return shaderIndex == 1 ? PassInUse::Bump : PassInUse::Parallax;
+}
+
+// The mouse, the tuning keys, F1 and F12 do nothing while the loop is paused,
+// the window is minimised or a box or dialog of the program stands.
+bool CParallaxApp::AcceptsViewerInput() const
+{
+    return running && renderDevice && mainWindow && !IsIconic(mainWindow) &&
+           !DialogStandsOnThread();
+}
+
+void CParallaxApp::EndDrag()
+{
+    if (!dragging)
+        return;
+    dragging = false;
+    if (mainWindow && GetCapture() == mainWindow)
+        ReleaseCapture();
+}
+
 void CParallaxApp::SetSceneStates()
 {
     renderDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
@@ -357,6 +411,8 @@ HRESULT CParallaxApp::DestroyDeviceResources()
         mediaCache.DropLoaded();
     ReleaseAndNull(effect);
     occlusionHandle = nullptr;
+    heightScaleHandle = nullptr;
+    searchStepsHandle = nullptr;
     ReleaseAndNull(tangentDeclaration);
     ReleaseAndNull(normalTexture);
     ReleaseAndNull(heightTexture);
@@ -515,6 +571,12 @@ HRESULT CParallaxApp::RenderFrame()
     DrawOverlay();
     renderDevice->EndScene();
     loadingOnScreen = false;
+    // The frame as it will be shown, before Present may discard it.
+    if (screenshotDue)
+    {
+        screenshotDue = false;
+        SaveScreenshot(renderDevice);
+    }
     return S_OK;
 }
 
@@ -543,6 +605,13 @@ HRESULT CParallaxApp::DrawOverlay()
     CopyBoundedString(szMsg, statsLine, kTextSize);
     y -= kOverlayLineStep;
     overlayFont->DrawString(kOverlayLeft, y, kOverlayColor, szMsg, 0);
+
+    if (helpShown)
+    {
+        char help[kHelpTextSize];
+        FormatHelpText(CurrentPass(), reliefTuning, help, kHelpTextSize);
+        overlayFont->DrawString(kOverlayLeft, kHelpTop, kOverlayColor, help, 0);
+    }
     return S_OK;
 }
 
@@ -572,6 +641,69 @@ LRESULT CParallaxApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
     }
     if (message == WM_ERASEBKGND && loadingOnScreen)
         return 1;
+
+    switch (message)
+    {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDM_TOGGLEHELP || LOWORD(wParam) == IDM_SCREENSHOT)
+        {
+            if (AcceptsViewerInput())
+            {
+                if (LOWORD(wParam) == IDM_TOGGLEHELP)
+                    helpShown = !helpShown;
+                else
+                    screenshotDue = true;
+            }
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (AcceptsViewerInput() &&
+            ApplyTuningKey(static_cast<char>(wParam), CurrentPass(), &reliefTuning))
+            ApplyReliefTuning();
+        break;
+    case WM_LBUTTONDOWN:
+        if (AcceptsViewerInput())
+        {
+            dragging = true;
+            dragFrom = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            SetCapture(window);
+        }
+        break;
+    case WM_MOUSEMOVE:
+        // A pause or a box that came up during the drag ends it; so does a
+        // button let go where no up message reached the window.
+        if (dragging)
+        {
+            if (!AcceptsViewerInput() || !(wParam & MK_LBUTTON))
+            {
+                EndDrag();
+            }
+            else
+            {
+                const POINT to = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                TurnByDrag(to.x - dragFrom.x, to.y - dragFrom.y, &yaw, &pitch);
+                dragFrom = to;
+            }
+        }
+        break;
+    case WM_LBUTTONUP:
+        EndDrag();
+        break;
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse: the drag is over without us.
+        dragging = false;
+        break;
+    case WM_MOUSEWHEEL:
+        if (AcceptsViewerInput())
+        {
+            eyeDistance += ZoomByWheel(GET_WHEEL_DELTA_WPARAM(wParam));
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
     return CGraphicsApp::HandleMessage(window, message, wParam, lParam);
 }
 

@@ -112,17 +112,17 @@ TEST_F(ProgramResources, CommandNumbersMatchTheHeader)
     EXPECT_EQ(IDM_EXIT, 40006);
 }
 
-TEST_F(ProgramResources, AcceleratorTableHasTheFourKeys)
+TEST_F(ProgramResources, AcceleratorTableHasTheSixKeys)
 {
     // Raw entries: flags, key, command, padding; the last entry carries 0x80.
     const std::vector<BYTE> raw = RawResource(113, MAKEINTRESOURCEA(9)); // RT_ACCELERATOR
-    ASSERT_EQ(raw.size(), 4u * 8u);
+    ASSERT_EQ(raw.size(), 6u * 8u);
     using Entry = std::tuple<WORD, WORD, WORD>; // flags, key, command
     std::set<Entry> entries;
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 6; ++i)
     {
         WORD flags = Word(raw, i * 8);
-        EXPECT_EQ((flags & 0x80) != 0, i == 3) << "end mark on entry " << i;
+        EXPECT_EQ((flags & 0x80) != 0, i == 5) << "end mark on entry " << i;
         entries.insert(
             Entry(static_cast<WORD>(flags & ~0x80), Word(raw, i * 8 + 2), Word(raw, i * 8 + 4)));
     }
@@ -134,6 +134,8 @@ TEST_F(ProgramResources, AcceleratorTableHasTheFourKeys)
         Entry(plain, VK_F2, 40002),
         Entry(withAlt, VK_RETURN, 40003),
         Entry(withAlt, 'X', 40006),
+        Entry(plain, VK_F1, 40010),
+        Entry(plain, VK_F12, 40011),
     };
     EXPECT_EQ(entries, expected);
 }
@@ -146,7 +148,7 @@ TEST_F(ProgramResources, AcceleratorTableLoadsWithTheSameEntries)
     const int count = CopyAcceleratorTableA(table, entries, 8);
     DestroyAcceleratorTable(table);
 
-    ASSERT_EQ(count, 4);
+    ASSERT_EQ(count, 6);
     std::set<std::tuple<int, int, int>> loaded;
     for (int i = 0; i < count; ++i)
         loaded.insert({entries[i].fVirt & ~0x80, entries[i].key, entries[i].cmd});
@@ -155,6 +157,8 @@ TEST_F(ProgramResources, AcceleratorTableLoadsWithTheSameEntries)
         {FVIRTKEY | FNOINVERT, VK_F2, 40002},
         {FVIRTKEY | FNOINVERT | FALT, VK_RETURN, 40003},
         {FVIRTKEY | FNOINVERT | FALT, 'X', 40006},
+        {FVIRTKEY | FNOINVERT, VK_F1, 40010},
+        {FVIRTKEY | FNOINVERT, VK_F12, 40011},
     };
     EXPECT_EQ(loaded, expected);
 }
