@@ -7,7 +7,11 @@ parallax_native_library(image_check
     SOURCES
         image/ImageFileCheck.cpp
         image/BitmapFileCheck.cpp
-        image/DdsFileCheck.cpp)
+        image/DdsFileCheck.cpp
+        image/ImageDecode.cpp
+        image/BitmapDecode.cpp
+        image/DdsDecode.cpp
+        image/PixelConvert.cpp)
 
 parallax_native_test(image_check_tests
     SOURCES tests/unit/image/ImageFileCheckTest.cpp
