@@ -17,6 +17,10 @@ parallax_native_test(image_check_tests
     SOURCES tests/unit/image/ImageFileCheckTest.cpp
     LIBS image_check)
 
+parallax_native_test(image_decode_tests
+    SOURCES tests/unit/image/ImageDecodeTest.cpp
+    LIBS image_check)
+
 parallax_fuzz_target(image
     DIR image/fuzz/image
     SOURCES image/fuzz/ImageFuzz.cpp

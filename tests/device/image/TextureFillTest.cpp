@@ -158,6 +158,9 @@ struct Layout
     const char* name;
     Bytes bytes;
     Match match;
+    // Compared with the platform's texture of its colours as a 32-bit file:
+    // the platform reads 1- and 4-bit rows wrongly (pixels it never wrote).
+    bool againstItsColours = false;
 };
 
 void PrintTo(const Layout& layout, std::ostream* out)
@@ -302,7 +305,7 @@ TEST_F(TextureFill, FillsEveryLayoutOfTheFuzzCorpusAsThePlatformDoes)
         else if (name == "magick-mono1.bmp" || name == "magick-pal4.bmp" ||
                  name == "magick-pal8.bmp")
         {
-            // 16 x 12, paletted, sampled up to 16 x 16.
+            // 16 x 12, paletted, sampled up to 16 x 16; 1 and 4 bits.
             reference.path = name + ".as-32-bit.bmp";
             WriteFile(reference.path, Unpaletted(ReadFileBytes(path)));
         }
@@ -318,4 +321,161 @@ TEST_F(TextureFill, FillsEveryLayoutOfTheFuzzCorpusAsThePlatformDoes)
     FindClose(search);
     EXPECT_GE(files, 25);
 }
+
+BitmapLayout Bmp(uint32_t headerSize, int32_t width, int32_t height, uint16_t bits,
+                 uint32_t compression = 0, std::vector<uint32_t> masks = {})
+{
+    BitmapLayout layout;
+    layout.headerSize = headerSize;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = bits;
+    layout.compression = compression;
+    for (size_t k = 0; k < masks.size() && k < 4; ++k)
+        layout.masks[k] = masks[k];
+    return layout;
+}
+
+BitmapLayout RunLengths(uint32_t compression, Bytes codes)
+{
+    BitmapLayout layout = Bmp(40, 8, 2, compression == 1 ? 8 : 4, compression);
+    layout.runLengths = std::move(codes);
+    return layout;
+}
+
+DdsLayout Masked(uint32_t flags, uint32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a,
+                 uint32_t side = 8, uint32_t mips = 0)
+{
+    DdsLayout layout;
+    layout.width = side;
+    layout.height = side;
+    layout.mipCount = mips;
+    layout.formatFlags = flags;
+    layout.bitCount = bits;
+    layout.masks[0] = r;
+    layout.masks[1] = g;
+    layout.masks[2] = b;
+    layout.masks[3] = a;
+    return layout;
+}
+
+DdsLayout Blocks(const char (&code)[5], uint32_t width, uint32_t height, uint32_t mips = 0)
+{
+    DdsLayout layout;
+    layout.fourCc = MakeFourCc(code);
+    layout.width = width;
+    layout.height = height;
+    layout.mipCount = mips;
+    return layout;
+}
+
+constexpr uint32_t kRgb = 0x40, kRgbAlpha = 0x41, kLuminance = 0x20000, kAlpha = 0x2,
+                   kBumpDuDv = 0x80000;
+
+std::vector<Layout> OtherToolsLayouts()
+{
+    DdsLayout cube = Masked(kRgb, 32, 0xFF0000, 0xFF00, 0xFF, 0, 8, 4);
+    cube.cube = true;
+    DdsLayout volume = Masked(kRgb, 32, 0xFF0000, 0xFF00, 0xFF, 0, 8, 4);
+    volume.depth = 4;
+    DdsLayout wide = Masked(kRgb, 32, 0xFF0000, 0xFF00, 0xFF, 0, 8, 4);
+    wide.width = 6;
+    wide.height = 10;
+    return {
+        {"bmp-core-24", Bitmap(Bmp(12, 8, 4, 24)), Match::Bytes},
+        {"bmp-os2-8", Bitmap(Bmp(64, 8, 4, 8)), Match::Bytes},
+        {"bmp-info-1", Bitmap(Bmp(40, 16, 4, 1)), Match::Bytes, true},
+        {"bmp-info-4", Bitmap(Bmp(40, 8, 4, 4)), Match::Bytes, true},
+        {"bmp-v5-8", Bitmap(Bmp(124, 8, 4, 8)), Match::Bytes},
+        {"bmp-rgb16", Bitmap(Bmp(40, 8, 4, 16)), Match::Bytes},
+        {"bmp-rgb16-top-down", Bitmap(Bmp(40, 8, -4, 16)), Match::Bytes},
+        {"bmp-rgb24-5x3", Bitmap(Bmp(40, 5, 3, 24)), Match::Bytes},
+        {"bmp-rgb24-3x5-top-down", Bitmap(Bmp(40, 3, -5, 24)), Match::Bytes},
+        {"bmp-rgb32", Bitmap(Bmp(40, 8, 4, 32)), Match::Bytes},
+        {"bmp-rgb32-7x3", Bitmap(Bmp(40, 7, 3, 32)), Match::Bytes},
+        {"bmp-rgb32-v4", Bitmap(Bmp(108, 8, 4, 32)), Match::Bytes},
+        {"bmp-fields-555", Bitmap(Bmp(40, 8, 4, 16, 3, {0x7C00, 0x3E0, 0x1F})), Match::Bytes},
+        {"bmp-fields-565-v4", Bitmap(Bmp(108, 8, 4, 16, 3, {0xF800, 0x7E0, 0x1F})), Match::Bytes},
+        {"bmp-fields-565-5x3", Bitmap(Bmp(40, 5, 3, 16, 3, {0xF800, 0x7E0, 0x1F})), Match::Bytes},
+        {"bmp-fields-32", Bitmap(Bmp(40, 8, 4, 32, 3, {0xFF0000, 0xFF00, 0xFF})), Match::Bytes},
+        {"bmp-fields-32-v5", Bitmap(Bmp(124, 8, 4, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000})),
+         Match::Bytes},
+        {"bmp-fields-32-red-low-top-down", Bitmap(Bmp(40, 8, -4, 32, 3, {0xFF, 0xFF00, 0xFF0000})),
+         Match::Bytes},
+        {"bmp-rle8", Bitmap(RunLengths(1, {8, 1, 0, 0, 0, 5, 2, 3, 4, 5, 6, 0, 3, 7, 0, 1})),
+         Match::Bytes},
+        {"bmp-rle8-no-end", Bitmap(RunLengths(1, {8, 1, 0, 0, 8, 2, 0, 0})), Match::Bytes},
+        {"bmp-rle4",
+         Bitmap(RunLengths(2, {8, 0x12, 0, 0, 0, 5, 0x12, 0x34, 0x50, 0, 3, 0x77, 0, 1})),
+         Match::Bytes},
+        {"dds-a8r8g8b8", Dds(Masked(kRgbAlpha, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000)),
+         Match::Bytes},
+        {"dds-a8b8g8r8", Dds(Masked(kRgbAlpha, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000)),
+         Match::Bytes},
+        {"dds-x8b8g8r8", Dds(Masked(kRgb, 32, 0xFF, 0xFF00, 0xFF0000, 0)), Match::Bytes},
+        {"dds-r8g8b8", Dds(Masked(kRgb, 24, 0xFF0000, 0xFF00, 0xFF, 0)), Match::Bytes},
+        {"dds-r8g8b8-chain", Dds(Masked(kRgb, 24, 0xFF0000, 0xFF00, 0xFF, 0, 8, 4)), Match::Bytes},
+        {"dds-r5g6b5", Dds(Masked(kRgb, 16, 0xF800, 0x7E0, 0x1F, 0)), Match::Bytes},
+        {"dds-x1r5g5b5", Dds(Masked(kRgb, 16, 0x7C00, 0x3E0, 0x1F, 0)), Match::Bytes},
+        {"dds-a1r5g5b5", Dds(Masked(kRgbAlpha, 16, 0x7C00, 0x3E0, 0x1F, 0x8000)), Match::Bytes},
+        {"dds-a4r4g4b4", Dds(Masked(kRgbAlpha, 16, 0xF00, 0xF0, 0xF, 0xF000)), Match::Bytes},
+        {"dds-x4r4g4b4", Dds(Masked(kRgb, 16, 0xF00, 0xF0, 0xF, 0)), Match::Bytes},
+        {"dds-r3g3b2", Dds(Masked(kRgb, 8, 0xE0, 0x1C, 0x3, 0)), Match::WithinStep},
+        {"dds-a8r3g3b2", Dds(Masked(kRgbAlpha, 16, 0xE0, 0x1C, 0x3, 0xFF00)), Match::WithinStep},
+        {"dds-a2b10g10r10", Dds(Masked(kRgbAlpha, 32, 0x3FF, 0xFFC00, 0x3FF00000, 0xC0000000)),
+         Match::Bytes},
+        {"dds-a2r10g10b10", Dds(Masked(kRgbAlpha, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000)),
+         Match::Bytes},
+        {"dds-g16r16", Dds(Masked(kRgb, 32, 0xFFFF, 0xFFFF0000, 0, 0)), Match::Bytes},
+        {"dds-l8-chain", Dds(Masked(kLuminance, 8, 0xFF, 0, 0, 0, 8, 4)), Match::Bytes},
+        {"dds-a8l8", Dds(Masked(kLuminance | 1, 16, 0xFF, 0, 0, 0xFF00)), Match::Bytes},
+        {"dds-a4l4", Dds(Masked(kLuminance | 1, 8, 0xF, 0, 0, 0xF0)), Match::WithinStep},
+        {"dds-l16", Dds(Masked(kLuminance, 16, 0xFFFF, 0, 0, 0)), Match::Bytes},
+        {"dds-a8", Dds(Masked(kAlpha, 8, 0, 0, 0, 0xFF)), Match::Bytes},
+        {"dds-v8u8", Dds(Masked(kBumpDuDv, 16, 0xFF, 0xFF00, 0, 0)), Match::Bytes},
+        {"dds-r8g8b8-swapped", Dds(Masked(kRgb, 24, 0xFF, 0xFF00, 0xFF0000, 0)), Match::Bytes},
+        {"dds-a8r8g8b8-part-chain",
+         Dds(Masked(kRgbAlpha, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 16, 2)), Match::Bytes},
+        {"dds-x8r8g8b8-6x10-chain", Dds(wide), Match::Bytes},
+        {"dds-cube-chain", Dds(cube), Match::Bytes},
+        {"dds-volume-chain", Dds(volume), Match::Bytes},
+        {"dds-dxt1", Dds(Blocks("DXT1", 8, 8)), Match::Bytes},
+        {"dds-dxt2", Dds(Blocks("DXT2", 8, 8)), Match::Bytes},
+        {"dds-dxt4", Dds(Blocks("DXT4", 8, 8)), Match::Bytes},
+        {"dds-dxt5-chain", Dds(Blocks("DXT5", 16, 8, 5)), Match::Bytes},
+        {"dds-dxt1-part-chain", Dds(Blocks("DXT1", 16, 16, 2)), Match::Bytes},
+        {"dds-dxt1-12x12", Dds(Blocks("DXT1", 12, 12)), Match::Encoded},
+        {"dds-dxt5-12x4", Dds(Blocks("DXT5", 12, 4)), Match::Encoded},
+    };
+}
+
+class OtherToolsLayout : public TextureFill, public testing::WithParamInterface<Layout>
+{
+};
+
+TEST_P(OtherToolsLayout, FillsAsThePlatformDoes)
+{
+    const Layout& layout = GetParam();
+    const std::string name = std::string(layout.name) + (layout.name[0] == 'b' ? ".bmp" : ".dds");
+    WriteFile(name, layout.bytes);
+    Reference reference;
+    if (layout.againstItsColours)
+    {
+        reference.path = name + ".as-32-bit.bmp";
+        WriteFile(reference.path, Unpaletted(layout.bytes));
+    }
+    ExpectFillsAsThePlatform(name, layout.match, reference);
+}
+
+std::string LayoutName(const testing::TestParamInfo<Layout>& info)
+{
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (c == '-')
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, OtherToolsLayout, testing::ValuesIn(OtherToolsLayouts()),
+                         LayoutName);
 } // namespace
