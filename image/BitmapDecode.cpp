@@ -11,111 +11,89 @@
 
 namespace
 {
-constexpr uint32_t kFileHeaderSize = 14;
-constexpr uint32_t kCoreHeaderSize = 12;
-constexpr uint32_t kInfoHeaderSize = 40;
-constexpr uint32_t kMasksAt = 54;
-constexpr uint32_t BI_RLE8 = 1;
-constexpr uint32_t BI_RLE4 = 2;
-constexpr uint32_t BI_BITFIELDS = 3;
+// The format's fields by their place in the file, and its compression codes.
+constexpr uint32_t kOffBitsAt = 10, kHeaderSizeAt = 14, kWidthAt = 18, kMasksAt = 54;
+constexpr uint32_t BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
+
+uint32_t Field(const uint8_t* at, uint32_t bytes)
+{
+    uint32_t value = 0;
+    for (uint32_t k = 0; k < bytes; ++k)
+        value |= uint32_t(at[k]) << (8 * k);
+    return value;
+}
 
 struct BitmapHeader
 {
-    uint32_t offBits = 0;
-    uint32_t headerSize = 0;
-    uint32_t width = 0;
-    uint32_t rows = 0;
+    uint32_t offBits = 0, headerSize = 0, compression = 0;
+    uint32_t width = 0, rows = 0;
     bool topDown = false;
     uint16_t bitCount = 0;
-    uint32_t compression = 0;
-    uint32_t colours = 0;
-    uint32_t masks[4] = {0, 0, 0, 0};
-    uint32_t palette[256] = {}; // 0xAARRGGBB with the entry's fourth byte as AA
+    uint32_t colours = 0;             // palette entries
+    uint32_t masks[4] = {0, 0, 0, 0}; // red, green, blue, alpha
+    uint32_t palette[256] = {};       // 0xAARRGGBB, AA the entry's fourth byte
 };
 
+// The header of a file the check accepted, read by the fields' places: the
+// check has seen that the headers, masks and palette lie inside the file.
 bool ReadHeader(CImageCursor& in, BitmapHeader& header)
 {
-    uint16_t signature = 0;
-    uint32_t fileSize = 0, reserved = 0;
-    in.Word(signature, "the BMP file header");
-    in.Dword(fileSize, "the BMP file header");
-    in.Dword(reserved, "the BMP file header");
-    in.Dword(header.offBits, "the BMP file header");
-    if (!in.Dword(header.headerSize, "the bitmap header"))
-        return false;
-    const bool core = header.headerSize == kCoreHeaderSize;
+    const uint8_t* top = in.Span(0, kHeaderSizeAt + 4);
+    if (!top)
+        return in.Fail(0, "the BMP file header runs past the end of the file");
+    header.offBits = Field(top + kOffBitsAt, 4);
+    header.headerSize = Field(top + kHeaderSizeAt, 4);
+    const uint8_t* info = in.Span(kHeaderSizeAt, header.headerSize);
+    if (!info || header.headerSize < 12)
+        return in.Fail(kHeaderSizeAt, "a bitmap header that runs past the end of the file");
+    const bool core = header.headerSize == 12;
     uint32_t coloursUsed = 0;
     if (core)
     {
-        uint16_t width = 0, height = 0, planes = 0;
-        in.Word(width, "the bitmap header");
-        in.Word(height, "the bitmap header");
-        in.Word(planes, "the bitmap header");
-        if (!in.Word(header.bitCount, "the bitmap header"))
-            return false;
-        header.width = width;
-        header.rows = height;
+        header.width = Field(info + 4, 2);
+        header.rows = Field(info + 6, 2);
+        header.bitCount = static_cast<uint16_t>(Field(info + 10, 2));
     }
     else
     {
-        int32_t width = 0, height = 0;
-        uint16_t planes = 0;
-        uint32_t imageSize = 0, xResolution = 0, yResolution = 0;
-        in.Long(width, "the bitmap header");
-        in.Long(height, "the bitmap header");
-        in.Word(planes, "the bitmap header");
-        in.Word(header.bitCount, "the bitmap header");
-        in.Dword(header.compression, "the bitmap header");
-        in.Dword(imageSize, "the bitmap header");
-        in.Dword(xResolution, "the bitmap header");
-        in.Dword(yResolution, "the bitmap header");
-        if (!in.Dword(coloursUsed, "the bitmap header"))
-            return false;
+        const int32_t width = static_cast<int32_t>(Field(info + 4, 4));
+        const int32_t height = static_cast<int32_t>(Field(info + 8, 4));
+        header.bitCount = static_cast<uint16_t>(Field(info + 14, 2));
+        header.compression = Field(info + 16, 4);
+        coloursUsed = Field(info + 32, 4);
         // The check refused a width below 1 and the most negative height.
         if (width <= 0 || height == 0 || height == INT32_MIN)
-            return in.Fail(18, "a bitmap of %ld x %ld pixels", static_cast<long>(width),
+            return in.Fail(kWidthAt, "a bitmap of %ld x %ld pixels", static_cast<long>(width),
                            static_cast<long>(height));
         header.width = static_cast<uint32_t>(width);
         header.topDown = height < 0;
         header.rows = static_cast<uint32_t>(header.topDown ? -height : height);
-        if (header.compression == BI_BITFIELDS)
-        {
-            const int maskCount = header.headerSize >= 56 && header.headerSize != 64 ? 4 : 3;
-            in.Seek(kMasksAt);
-            for (int k = 0; k < maskCount; ++k)
-                if (!in.Dword(header.masks[k], "the colour masks"))
-                    return false;
-        }
     }
-    const uint32_t maskBytes =
-        header.compression == BI_BITFIELDS && header.headerSize == kInfoHeaderSize ? 12 : 0;
+    const bool fields = header.compression == BI_BITFIELDS;
+    const uint32_t maskCount = header.headerSize >= 56 && header.headerSize != 64 ? 4 : 3;
+    const uint8_t* masks = fields ? in.Span(kMasksAt, 4 * maskCount) : nullptr;
+    if (fields && !masks)
+        return in.Fail(kMasksAt, "the colour masks run past the end of the file");
+    for (uint32_t k = 0; masks && k < maskCount; ++k)
+        header.masks[k] = Field(masks + 4 * k, 4);
+
+    const uint32_t maskBytes = fields && header.headerSize == 40 ? 12 : 0;
     if (header.bitCount <= 8)
     {
         const uint32_t indexable = 1u << header.bitCount;
         header.colours = coloursUsed > 0 && coloursUsed < indexable ? coloursUsed : indexable;
         const uint32_t entry = core ? 3 : 4;
-        const uint64_t at = uint64_t(kFileHeaderSize) + header.headerSize + maskBytes;
+        const uint64_t at = uint64_t(kHeaderSizeAt) + header.headerSize + maskBytes;
         const uint8_t* palette = in.Span(at, uint64_t(header.colours) * entry);
         if (!palette)
             return in.Fail(at, "a palette of %u colours that runs past the end of the file",
                            header.colours);
         for (uint32_t k = 0; k < header.colours; ++k)
-        {
-            const uint8_t* colour = palette + k * entry;
-            header.palette[k] = uint32_t(colour[0]) | uint32_t(colour[1]) << 8 |
-                                uint32_t(colour[2]) << 16 | (core ? 0u : uint32_t(colour[3]) << 24);
-        }
+            header.palette[k] = Field(palette + k * entry, 3) |
+                                (core ? 0u : Field(palette + k * entry + 3, 1) << 24);
     }
     return true;
-}
-
-uint32_t ReadWord(const uint8_t* p, uint32_t bytes)
-{
-    uint32_t value = 0;
-    for (uint32_t k = 0; k < bytes; ++k)
-        value |= uint32_t(p[k]) << (8 * k);
-    return value;
 }
 
 void StoreWord(uint8_t* p, uint32_t value, uint32_t bytes)
@@ -195,7 +173,7 @@ DecodeFailure DecodeRows(CImageCursor& in, const BitmapHeader& header, DecodedIm
         }
         break;
     default:
-        in.Fail(28, "%u bits per pixel", header.bitCount);
+        in.Fail(kWidthAt + 10, "%u bits per pixel", header.bitCount);
         return DecodeFailure::Refused;
     }
 
@@ -209,7 +187,7 @@ DecodeFailure DecodeRows(CImageCursor& in, const BitmapHeader& header, DecodedIm
     const uint8_t* rows = in.Span(header.offBits, stride * header.rows);
     if (!rows)
     {
-        in.Fail(10, "the rows run past the end of the file");
+        in.Fail(kOffBitsAt, "the rows run past the end of the file");
         return DecodeFailure::Refused;
     }
     const uint32_t outBytes = image.levels[0].rowBytes;
@@ -234,22 +212,22 @@ DecodeFailure DecodeRows(CImageCursor& in, const BitmapHeader& header, DecodedIm
                 break;
             }
             case RowKind::Bgr:
-                pixel = ReadWord(from + 3 * x, 3);
+                pixel = Field(from + 3 * x, 3);
                 break;
             case RowKind::Word32:
-                pixel = ReadWord(from + 4 * x, 4);
+                pixel = Field(from + 4 * x, 4);
                 break;
             case RowKind::Swapped32:
             {
-                const uint32_t word = ReadWord(from + 4 * x, 4);
+                const uint32_t word = Field(from + 4 * x, 4);
                 pixel = (word & 0xFF00FF00) | (word & 0xFF) << 16 | (word >> 16 & 0xFF);
                 break;
             }
             case RowKind::Word16:
-                StoreWord(to + 2 * x, ReadWord(from + 2 * x, 2), 2);
+                StoreWord(to + 2 * x, Field(from + 2 * x, 2), 2);
                 continue;
             case RowKind::Masked:
-                pixel = Unmasked(ReadWord(from + header.bitCount / 8 * x, header.bitCount / 8),
+                pixel = Unmasked(Field(from + header.bitCount / 8 * x, header.bitCount / 8),
                                  header.masks);
                 break;
             }

@@ -10,16 +10,14 @@
 
 namespace
 {
-constexpr uint32_t kDataAt = 128;
-constexpr uint32_t DDSD_DEPTH = 0x800000;
-constexpr uint32_t DDSCAPS2_VOLUME = 0x200000;
-constexpr uint32_t DDPF_ALPHAPIXELS = 0x1;
-constexpr uint32_t DDPF_ALPHA = 0x2;
-constexpr uint32_t DDPF_FOURCC = 0x4;
-constexpr uint32_t DDPF_RGB = 0x40;
-constexpr uint32_t DDPF_LUMINANCE = 0x20000;
-constexpr uint32_t DDPF_BUMPLUMINANCE = 0x40000;
-constexpr uint32_t DDPF_BUMPDUDV = 0x80000;
+// The header's fields by their place in the file, and its flags by their
+// names in the format.
+constexpr uint32_t kFlagsAt = 8, kHeightAt = 12, kWidthAt = 16, kDepthAt = 24, kMipCountAt = 28;
+constexpr uint32_t kFormatFlagsAt = 80, kFourCcAt = 84, kBitCountAt = 88, kMasksAt = 92;
+constexpr uint32_t kCaps2At = 112, kDataAt = 128;
+constexpr uint32_t DDSD_DEPTH = 0x800000, DDSCAPS2_VOLUME = 0x200000;
+constexpr uint32_t DDPF_ALPHAPIXELS = 0x1, DDPF_ALPHA = 0x2, DDPF_FOURCC = 0x4, DDPF_RGB = 0x40;
+constexpr uint32_t DDPF_LUMINANCE = 0x20000, DDPF_BUMPLUMINANCE = 0x40000, DDPF_BUMPDUDV = 0x80000;
 
 struct MaskedFormat
 {
@@ -102,34 +100,30 @@ DecodeFailure DecodeDds(const void* data, size_t size, DecodedImage& image, char
                         size_t faultSize)
 {
     CImageCursor in(data, size, fault, faultSize);
-    uint32_t signature = 0, headerSize = 0, flags = 0, height = 0, width = 0, pitch = 0;
-    uint32_t depth = 0, mipCount = 0;
-    in.Dword(signature, "the DDS signature");
-    in.Dword(headerSize, "the DDS header");
-    in.Dword(flags, "the DDS header");
-    in.Dword(height, "the DDS header");
-    in.Dword(width, "the DDS header");
-    in.Dword(pitch, "the DDS header");
-    in.Dword(depth, "the DDS header");
-    in.Dword(mipCount, "the DDS header");
-    uint32_t formatSize = 0, formatFlags = 0, fourCc = 0, bitCount = 0, caps = 0, caps2 = 0;
-    uint32_t masks[4] = {0, 0, 0, 0};
-    in.Seek(76);
-    in.Dword(formatSize, "the pixel format");
-    in.Dword(formatFlags, "the pixel format");
-    in.Dword(fourCc, "the pixel format");
-    in.Dword(bitCount, "the pixel format");
-    for (uint32_t& mask : masks)
-        in.Dword(mask, "the pixel format");
-    in.Dword(caps, "the DDS header");
-    if (!in.Dword(caps2, "the DDS header"))
+    // The check has seen the whole header inside the file.
+    const uint8_t* header = in.Span(0, kDataAt);
+    if (!header)
+    {
+        in.Fail(4, "the DDS header runs past the end of the file");
         return DecodeFailure::Refused;
+    }
+    auto field = [header](uint32_t at)
+    {
+        return uint32_t(header[at]) | uint32_t(header[at + 1]) << 8 |
+               uint32_t(header[at + 2]) << 16 | uint32_t(header[at + 3]) << 24;
+    };
+    const uint32_t flags = field(kFlagsAt), height = field(kHeightAt), width = field(kWidthAt);
+    const uint32_t depth = field(kDepthAt), mipCount = field(kMipCountAt);
+    const uint32_t formatFlags = field(kFormatFlagsAt), fourCc = field(kFourCcAt);
+    const uint32_t bitCount = field(kBitCountAt), caps2 = field(kCaps2At);
+    const uint32_t masks[4] = {field(kMasksAt), field(kMasksAt + 4), field(kMasksAt + 8),
+                               field(kMasksAt + 12)};
 
     const uint32_t format = FormatOf(formatFlags, fourCc, bitCount, masks);
     PixelLayout layout;
     if (format == kFormatUnknown || !LayoutOfFormat(format, layout))
     {
-        in.Fail(80, "a pixel format the platform's loader names no format for");
+        in.Fail(kFormatFlagsAt, "a pixel format the platform's loader names no format for");
         return DecodeFailure::UnsupportedFormat;
     }
     const bool volume = (flags & DDSD_DEPTH) || (caps2 & DDSCAPS2_VOLUME);
@@ -139,7 +133,7 @@ DecodeFailure DecodeDds(const void* data, size_t size, DecodedImage& image, char
         levelCount = 1;
     if (width == 0 || height == 0 || levelCount > kMaxDecodedLevels)
     {
-        in.Fail(12, "a surface of %u x %u pixels in %u levels", width, height, levelCount);
+        in.Fail(kHeightAt, "a surface of %u x %u pixels in %u levels", width, height, levelCount);
         return DecodeFailure::Refused;
     }
 

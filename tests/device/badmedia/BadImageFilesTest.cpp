@@ -128,6 +128,44 @@ std::vector<ImageCase> AllCases()
 const char kGenericText[] =
     "Generic application error. Enable\ndebug output for detailed information.";
 
+// The program in a copy of the run folder whose file is made anew of its
+// own bytes: what it did, the debugger lines, and its boxes as text.
+struct RunWithFile
+{
+    ProgramRun run;
+    std::string lines;
+    std::string seen;
+};
+
+RunWithFile RunWithFileMadeOf(const char* file,
+                              const std::function<std::string(const std::string&)>& make)
+{
+    const std::string folder = CopyRunFolder();
+    const std::string path = folder + "\\" + file;
+    WriteWholeFile(path, make(ReadWholeFile(path)));
+    RunWithFile result;
+    {
+        CDebugOutputCapture capture;
+        result.run = RunProgramIn(folder);
+        result.lines = capture.Lines();
+    }
+    for (const SeenBox& box : result.run.boxes)
+        result.seen += "[" + box.title + "] " + box.text + "\n";
+    return result;
+}
+
+// The scene came up and drew its frames, the teapot's materials with these
+// textures loaded and the ground's with its one.
+void ExpectTheSceneRan(const ProgramRun& run, const std::vector<bool>& teapotTextures)
+{
+    ASSERT_EQ(run.created, S_OK);
+    EXPECT_TRUE(run.effect);
+    EXPECT_TRUE(run.teapotDrawable);
+    EXPECT_EQ(run.framesDrawn, 3);
+    EXPECT_EQ(run.teapotTextures, teapotTextures);
+    EXPECT_EQ(run.groundTextures, (std::vector<bool>{true}));
+}
+
 class BadImageFiles : public testing::TestWithParam<ImageCase>
 {
 };
@@ -135,20 +173,10 @@ class BadImageFiles : public testing::TestWithParam<ImageCase>
 TEST_P(BadImageFiles, AreRefusedWithTheirLineAndTheBoxesOfMediaThatCannotLoad)
 {
     const ImageCase& entry = GetParam();
-    const std::string folder = CopyRunFolder();
-    const std::string path = folder + "\\" + entry.file;
-    WriteWholeFile(path, entry.damage(ReadWholeFile(path)));
-
-    std::string lines;
-    ProgramRun run;
-    {
-        CDebugOutputCapture capture;
-        run = RunProgramIn(folder);
-        lines = capture.Lines();
-    }
-    std::string seen;
-    for (const SeenBox& box : run.boxes)
-        seen += "[" + box.title + "] " + box.text + "\n";
+    const RunWithFile result = RunWithFileMadeOf(entry.file, entry.damage);
+    const ProgramRun& run = result.run;
+    const std::string& lines = result.lines;
+    const std::string& seen = result.seen;
 
     const std::string line = std::string(entry.file) + ": image refused, " + entry.fault + "\n";
     EXPECT_NE(lines.find(line), std::string::npos) << "wanted: " << line << "seen:\n" << lines;
@@ -170,20 +198,15 @@ TEST_P(BadImageFiles, AreRefusedWithTheirLineAndTheBoxesOfMediaThatCannotLoad)
         return;
     }
     EXPECT_TRUE(run.boxes.empty()) << seen;
-    ASSERT_EQ(run.created, S_OK);
-    EXPECT_TRUE(run.effect);
-    EXPECT_TRUE(run.teapotDrawable);
-    EXPECT_EQ(run.framesDrawn, 3);
-    EXPECT_EQ(run.teapotTextures, (std::vector<bool>{false, true, true}));
-    EXPECT_EQ(run.groundTextures, (std::vector<bool>{true}));
+    ExpectTheSceneRan(run, {false, true, true});
 }
 
-std::string CaseName(const testing::TestParamInfo<ImageCase>& info)
+template <typename Case> std::string CaseName(const testing::TestParamInfo<Case>& info)
 {
     return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, BadImageFiles, testing::ValuesIn(AllCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Images, BadImageFiles, testing::ValuesIn(AllCases()), CaseName<ImageCase>);
 
 // Well-formed images of the kinds the platform's image readers fail on,
 // made of the run folder's own pictures: the BMP decoder crashes on a
@@ -356,29 +379,12 @@ class HostileImageFiles : public testing::TestWithParam<HostileCase>
 TEST_P(HostileImageFiles, LoadAsTheProgramsOwnMediaDo)
 {
     const HostileCase& entry = GetParam();
-    const std::string folder = CopyRunFolder();
-    const std::string path = folder + "\\" + entry.file;
-    WriteWholeFile(path, entry.make(ReadWholeFile(path)));
-
-    std::string lines;
-    ProgramRun run;
-    {
-        CDebugOutputCapture capture;
-        run = RunProgramIn(folder);
-        lines = capture.Lines();
-    }
-    std::string seen;
-    for (const SeenBox& box : run.boxes)
-        seen += "[" + box.title + "] " + box.text + "\n";
-    EXPECT_TRUE(run.boxes.empty()) << seen;
-    EXPECT_EQ(lines.find("image "), std::string::npos) << lines;
-    ASSERT_EQ(run.created, S_OK);
-    EXPECT_TRUE(run.effect);
-    EXPECT_TRUE(run.teapotDrawable);
-    EXPECT_EQ(run.framesDrawn, 3);
-    EXPECT_EQ(run.teapotTextures, (std::vector<bool>{true, true, true}));
-    EXPECT_EQ(run.groundTextures, (std::vector<bool>{true}));
+    const RunWithFile result = RunWithFileMadeOf(entry.file, entry.make);
+    const ProgramRun& run = result.run;
+    EXPECT_TRUE(run.boxes.empty()) << result.seen;
+    EXPECT_EQ(result.lines.find("image "), std::string::npos) << result.lines;
     EXPECT_TRUE(run.closedCleanly);
+    ExpectTheSceneRan(run, {true, true, true});
 }
 
 std::string HostileName(const testing::TestParamInfo<HostileCase>& info)

@@ -7,6 +7,7 @@
 #include "image/CheckedTexture.h"
 #include "tests/support/DebugOutputCapture.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/TestFiles.h"
 #include "tests/unit/image/ImageWriter.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,7 @@ namespace
 {
 void WriteFile(const std::string& path, const Bytes& bytes)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    ASSERT_TRUE(WriteFileBytes(path, bytes)) << path;
 }
 
 std::vector<uint8_t> TopLevelBytes(IDirect3DTexture9* texture)

@@ -22,10 +22,7 @@ namespace
 {
 void WriteFile(const std::string& path, const Bytes& bytes)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    ASSERT_TRUE(WriteFileBytes(path, bytes)) << path;
 }
 
 bool IsDxt(D3DFORMAT format)
@@ -325,15 +322,7 @@ TEST_F(TextureFill, FillsEveryLayoutOfTheFuzzCorpusAsThePlatformDoes)
 BitmapLayout Bmp(uint32_t headerSize, int32_t width, int32_t height, uint16_t bits,
                  uint32_t compression = 0, std::vector<uint32_t> masks = {})
 {
-    BitmapLayout layout;
-    layout.headerSize = headerSize;
-    layout.width = width;
-    layout.height = height;
-    layout.bitCount = bits;
-    layout.compression = compression;
-    for (size_t k = 0; k < masks.size() && k < 4; ++k)
-        layout.masks[k] = masks[k];
-    return layout;
+    return BitmapLayoutOf(headerSize, width, height, bits, compression, std::move(masks));
 }
 
 BitmapLayout RunLengths(uint32_t compression, Bytes codes)
@@ -346,17 +335,7 @@ BitmapLayout RunLengths(uint32_t compression, Bytes codes)
 DdsLayout Masked(uint32_t flags, uint32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a,
                  uint32_t side = 8, uint32_t mips = 0)
 {
-    DdsLayout layout;
-    layout.width = side;
-    layout.height = side;
-    layout.mipCount = mips;
-    layout.formatFlags = flags;
-    layout.bitCount = bits;
-    layout.masks[0] = r;
-    layout.masks[1] = g;
-    layout.masks[2] = b;
-    layout.masks[3] = a;
-    return layout;
+    return MaskedDdsLayout(flags, bits, {r, g, b, a}, side, mips);
 }
 
 DdsLayout Blocks(const char (&code)[5], uint32_t width, uint32_t height, uint32_t mips = 0)

@@ -59,16 +59,8 @@ BitmapLayout Bmp(uint32_t headerSize, int32_t width, int32_t height, uint16_t bi
                  uint32_t compression = 0, std::vector<uint32_t> masks = {},
                  uint32_t coloursUsed = 0)
 {
-    BitmapLayout layout;
-    layout.headerSize = headerSize;
-    layout.width = width;
-    layout.height = height;
-    layout.bitCount = bits;
-    layout.compression = compression;
-    layout.coloursUsed = coloursUsed;
-    for (size_t k = 0; k < masks.size() && k < 4; ++k)
-        layout.masks[k] = masks[k];
-    return layout;
+    return BitmapLayoutOf(headerSize, width, height, bits, compression, std::move(masks),
+                          coloursUsed);
 }
 
 // A level's pixels as little-endian words of its format's size.
@@ -90,14 +82,20 @@ std::vector<uint32_t> Words(const DecodedImage& image, uint32_t level, uint32_t 
 
 using Pixels = std::vector<uint32_t>;
 
-struct BitmapCase
+// What a decoded bitmap holds.
+struct DecodedShape
 {
-    const char* name;
-    Bytes file;
     uint32_t format;
     uint32_t width;
     uint32_t height;
     uint32_t pixelBytes;
+};
+
+struct BitmapCase
+{
+    const char* name;
+    Bytes file;
+    DecodedShape shape;
     Pixels pixels; // top row first
 };
 
@@ -113,183 +111,17 @@ class BitmapDecode : public testing::TestWithParam<BitmapCase>
 TEST_P(BitmapDecode, GivesThePixelsOfItsLayout)
 {
     const BitmapCase& entry = GetParam();
+    const DecodedShape& shape = entry.shape;
     const Decoded decoded = Decode(entry.file);
     ASSERT_EQ(decoded.failure, DecodeFailure::None) << decoded.fault;
-    EXPECT_EQ(decoded.image.format, entry.format);
-    EXPECT_EQ(decoded.image.width, entry.width);
-    EXPECT_EQ(decoded.image.height, entry.height);
+    EXPECT_EQ(decoded.image.format, shape.format);
+    EXPECT_EQ(decoded.image.width, shape.width);
+    EXPECT_EQ(decoded.image.height, shape.height);
     EXPECT_EQ(decoded.image.levelCount, 1u);
-    EXPECT_EQ(decoded.image.levels[0].rowBytes, entry.width * entry.pixelBytes);
-    EXPECT_EQ(decoded.image.pixels.size(), size_t(entry.width) * entry.height * entry.pixelBytes);
-    EXPECT_EQ(Words(decoded.image, 0, entry.pixelBytes), entry.pixels);
+    EXPECT_EQ(decoded.image.levels[0].rowBytes, shape.width * shape.pixelBytes);
+    EXPECT_EQ(decoded.image.pixels.size(), size_t(shape.width) * shape.height * shape.pixelBytes);
+    EXPECT_EQ(Words(decoded.image, 0, shape.pixelBytes), entry.pixels);
 }
-
-// 2 x 2 pixels of three bytes, each row padded to 8; the file's first row
-// is the bottom one unless the height is negative.
-const Bytes kBgrRows = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0, 0,
-                        0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0, 0};
-
-std::vector<BitmapCase> BitmapCases()
-{
-    return {
-        {"Rgb24BottomUp",
-         WithPixels(Bitmap(Bmp(40, 2, 2, 24)), kBgrRows),
-         kFormatX8R8G8B8,
-         2,
-         2,
-         4,
-         {0x00131211, 0x00161514, 0x00030201, 0x00060504}},
-        {"Rgb24TopDown",
-         WithPixels(Bitmap(Bmp(40, 2, -2, 24)), kBgrRows),
-         kFormatX8R8G8B8,
-         2,
-         2,
-         4,
-         {0x00030201, 0x00060504, 0x00131211, 0x00161514}},
-        {"Rgb24CoreHeader",
-         WithPixels(Bitmap(Bmp(12, 2, 2, 24)), kBgrRows),
-         kFormatX8R8G8B8,
-         2,
-         2,
-         4,
-         {0x00131211, 0x00161514, 0x00030201, 0x00060504}},
-        {"Rgb24Os2Header",
-         WithPixels(Bitmap(Bmp(64, 2, 2, 24)), kBgrRows),
-         kFormatX8R8G8B8,
-         2,
-         2,
-         4,
-         {0x00131211, 0x00161514, 0x00030201, 0x00060504}},
-        // Entries past the 3 colours used read as opaque black; the
-        // entries' fourth bytes are not alpha.
-        {"Palette8WithIndexPastTheColoursUsed",
-         WithPixels(Bitmap(Bmp(40, 4, 1, 8, 0, {}, 3)), {0, 1, 2, 3},
-                    {0x77102030, 0x00405060, 0x00708090}),
-         kFormatA8R8G8B8,
-         4,
-         1,
-         4,
-         {0xFF102030, 0xFF405060, 0xFF708090, 0xFF000000}},
-        {"Palette8CoreHeaderThreeByteEntries",
-         WithPixels(Bitmap(Bmp(12, 2, 1, 8)), {1, 0, 0, 0}, {0xAABBCC, 0x112233}, 3),
-         kFormatA8R8G8B8,
-         2,
-         1,
-         4,
-         {0xFF112233, 0xFFAABBCC}},
-        {"Palette4HighNibbleFirst",
-         WithPixels(Bitmap(Bmp(40, 3, 1, 4)), {0x12, 0x30, 0, 0},
-                    {0x000000, 0x0000FF, 0x00FF00, 0xFF0000}),
-         kFormatA8R8G8B8,
-         3,
-         1,
-         4,
-         {0xFF0000FF, 0xFF00FF00, 0xFFFF0000}},
-        {"Palette1HighBitFirst",
-         WithPixels(Bitmap(Bmp(40, 3, 2, 1)), {0xA0, 0, 0, 0, 0x40, 0, 0, 0}, {0x000000, 0xFFFFFF}),
-         kFormatA8R8G8B8,
-         3,
-         2,
-         4,
-         {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}},
-        // 16-bit pixels stay as they are: 5-5-5 without masks, 5-6-5 by them.
-        {"Rgb16",
-         WithPixels(Bitmap(Bmp(40, 2, 1, 16)), {0x1F, 0x80, 0xE0, 0x03}),
-         kFormatX1R5G5B5,
-         2,
-         1,
-         2,
-         {0x801F, 0x03E0}},
-        {"Fields565",
-         WithPixels(Bitmap(Bmp(40, 2, 1, 16, 3, {0xF800, 0x7E0, 0x1F})), {0x00, 0xF8, 0x1F, 0x00}),
-         kFormatR5G6B5,
-         2,
-         1,
-         2,
-         {0xF800, 0x001F}},
-        {"Fields555V4",
-         WithPixels(Bitmap(Bmp(108, 2, 1, 16, 3, {0x7C00, 0x3E0, 0x1F})), {0x00, 0x7C, 0xFF, 0xFF}),
-         kFormatX1R5G5B5,
-         2,
-         1,
-         2,
-         {0x7C00, 0xFFFF}},
-        // 32-bit pixels keep their fourth byte; with every one 0 the image
-        // has no alpha.
-        {"Rgb32WithoutAlpha",
-         WithPixels(Bitmap(Bmp(40, 2, 1, 32)), {0x01, 0x02, 0x03, 0, 0x04, 0x05, 0x06, 0}),
-         kFormatX8R8G8B8,
-         2,
-         1,
-         4,
-         {0x00030201, 0x00060504}},
-        {"Rgb32WithOneAlpha",
-         WithPixels(Bitmap(Bmp(40, 2, 1, 32)), {0x01, 0x02, 0x03, 0, 0x04, 0x05, 0x06, 0x80}),
-         kFormatA8R8G8B8,
-         2,
-         1,
-         4,
-         {0x00030201, 0x80060504}},
-        {"Fields32StandardMasksV5",
-         WithPixels(Bitmap(Bmp(124, 1, 1, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000})),
-                    {0x10, 0x20, 0x30, 0x40}),
-         kFormatA8R8G8B8,
-         1,
-         1,
-         4,
-         {0x40302010}},
-        // The layout that crashes the platform's reader: bottom-up, red in
-        // the low byte.
-        {"Fields32RedInTheLowByteBottomUp",
-         WithPixels(Bitmap(Bmp(40, 1, 2, 32, 3, {0xFF, 0xFF00, 0xFF0000})),
-                    {0x10, 0x20, 0x30, 0x00, 0xA0, 0xB0, 0xC0, 0x00}),
-         kFormatX8R8G8B8,
-         1,
-         2,
-         4,
-         {0x00A0B0C0, 0x00102030}},
-        {"Fields32RedInTheLowByteV4WithAlpha",
-         WithPixels(Bitmap(Bmp(108, 1, 1, 32, 3, {0xFF, 0xFF00, 0xFF0000, 0xFF000000})),
-                    {0x10, 0x20, 0x30, 0x40}),
-         kFormatA8R8G8B8,
-         1,
-         1,
-         4,
-         {0x40102030}},
-        // Masks the platform has no reader for, in 8-bit channels.
-        {"Fields4444V3",
-         WithPixels(Bitmap(Bmp(56, 2, 1, 16, 3, {0x0F00, 0x00F0, 0x000F, 0xF000})),
-                    {0x5A, 0xF3, 0x00, 0x00}),
-         kFormatA8R8G8B8,
-         2,
-         1,
-         4,
-         {0xFF3355AA, 0x00000000}},
-        {"Fields1555V2WithoutAlphaMask",
-         WithPixels(Bitmap(Bmp(52, 1, 1, 16, 3, {0x7C00, 0x03E0, 0x001F})), {0x1F, 0x7C, 0, 0}),
-         kFormatX1R5G5B5,
-         1,
-         1,
-         2,
-         {0x7C1F}},
-        {"Fields1010102",
-         WithPixels(Bitmap(Bmp(124, 1, 1, 32, 3, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000})),
-                    // red 1023, green 0, blue 341, alpha 2
-                    {0x55, 0x01, 0xF0, 0xBF}),
-         kFormatA8R8G8B8,
-         1,
-         1,
-         4,
-         {0xAAFF0055}},
-    };
-}
-
-std::string CaseName(const testing::TestParamInfo<BitmapCase>& info)
-{
-    return info.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Layouts, BitmapDecode, testing::ValuesIn(BitmapCases()), CaseName);
 
 // An 8 x 2 RLE bitmap with a palette of known entries: index k is
 // 0x00k0k0k0 with k in every nibble of red, green and blue, and index 5's
@@ -304,53 +136,140 @@ Bytes RunLengthFile(uint32_t compression, Bytes codes)
     return WithPixels(Bitmap(layout), codes, palette);
 }
 
-TEST(RunLengthDecode, PaintsRunsAndAbsoluteRunsAndLeavesSkippedPixelsZero)
+// 2 x 2 pixels of three bytes, each row padded to 8; the file's first row
+// is the bottom one unless the height is negative.
+const Bytes kBgrRows = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0, 0,
+                        0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0, 0};
+
+std::vector<BitmapCase> BitmapCases()
 {
-    // Bottom row: 3 of index 1, a delta of 2 across, 3 absolute (2, 3, 1)
-    // padded to a word, row end; top row: 8 of index 4, the end.
-    const Decoded decoded =
-        Decode(RunLengthFile(1, {3, 1, 0, 2, 2, 0, 0, 3, 2, 3, 1, 0, 0, 0, 8, 4, 0, 1}));
-    ASSERT_EQ(decoded.failure, DecodeFailure::None) << decoded.fault;
-    EXPECT_EQ(decoded.image.format, kFormatX8R8G8B8);
-    const Pixels expected = {0x444444, 0x444444, 0x444444, 0x444444, 0x444444, 0x444444,
-                             0x444444, 0x444444, 0x111111, 0x111111, 0x111111, 0,
-                             0,        0x222222, 0x333333, 0x111111};
-    EXPECT_EQ(Words(decoded.image, 0, 4), expected);
+    return {
+        {"Rgb24BottomUp",
+         WithPixels(Bitmap(Bmp(40, 2, 2, 24)), kBgrRows),
+         {kFormatX8R8G8B8, 2, 2, 4},
+         {0x00131211, 0x00161514, 0x00030201, 0x00060504}},
+        {"Rgb24TopDown",
+         WithPixels(Bitmap(Bmp(40, 2, -2, 24)), kBgrRows),
+         {kFormatX8R8G8B8, 2, 2, 4},
+         {0x00030201, 0x00060504, 0x00131211, 0x00161514}},
+        {"Rgb24CoreHeader",
+         WithPixels(Bitmap(Bmp(12, 2, 2, 24)), kBgrRows),
+         {kFormatX8R8G8B8, 2, 2, 4},
+         {0x00131211, 0x00161514, 0x00030201, 0x00060504}},
+        {"Rgb24Os2Header",
+         WithPixels(Bitmap(Bmp(64, 2, 2, 24)), kBgrRows),
+         {kFormatX8R8G8B8, 2, 2, 4},
+         {0x00131211, 0x00161514, 0x00030201, 0x00060504}},
+        // Entries past the 3 colours used read as opaque black; the
+        // entries' fourth bytes are not alpha.
+        {"Palette8WithIndexPastTheColoursUsed",
+         WithPixels(Bitmap(Bmp(40, 4, 1, 8, 0, {}, 3)), {0, 1, 2, 3},
+                    {0x77102030, 0x00405060, 0x00708090}),
+         {kFormatA8R8G8B8, 4, 1, 4},
+         {0xFF102030, 0xFF405060, 0xFF708090, 0xFF000000}},
+        {"Palette8CoreHeaderThreeByteEntries",
+         WithPixels(Bitmap(Bmp(12, 2, 1, 8)), {1, 0, 0, 0}, {0xAABBCC, 0x112233}, 3),
+         {kFormatA8R8G8B8, 2, 1, 4},
+         {0xFF112233, 0xFFAABBCC}},
+        {"Palette4HighNibbleFirst",
+         WithPixels(Bitmap(Bmp(40, 3, 1, 4)), {0x12, 0x30, 0, 0},
+                    {0x000000, 0x0000FF, 0x00FF00, 0xFF0000}),
+         {kFormatA8R8G8B8, 3, 1, 4},
+         {0xFF0000FF, 0xFF00FF00, 0xFFFF0000}},
+        {"Palette1HighBitFirst",
+         WithPixels(Bitmap(Bmp(40, 3, 2, 1)), {0xA0, 0, 0, 0, 0x40, 0, 0, 0}, {0x000000, 0xFFFFFF}),
+         {kFormatA8R8G8B8, 3, 2, 4},
+         {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}},
+        // 16-bit pixels stay as they are: 5-5-5 without masks, 5-6-5 by them.
+        {"Rgb16",
+         WithPixels(Bitmap(Bmp(40, 2, 1, 16)), {0x1F, 0x80, 0xE0, 0x03}),
+         {kFormatX1R5G5B5, 2, 1, 2},
+         {0x801F, 0x03E0}},
+        {"Fields565",
+         WithPixels(Bitmap(Bmp(40, 2, 1, 16, 3, {0xF800, 0x7E0, 0x1F})), {0x00, 0xF8, 0x1F, 0x00}),
+         {kFormatR5G6B5, 2, 1, 2},
+         {0xF800, 0x001F}},
+        {"Fields555V4",
+         WithPixels(Bitmap(Bmp(108, 2, 1, 16, 3, {0x7C00, 0x3E0, 0x1F})), {0x00, 0x7C, 0xFF, 0xFF}),
+         {kFormatX1R5G5B5, 2, 1, 2},
+         {0x7C00, 0xFFFF}},
+        // 32-bit pixels keep their fourth byte; with every one 0 the image
+        // has no alpha.
+        {"Rgb32WithoutAlpha",
+         WithPixels(Bitmap(Bmp(40, 2, 1, 32)), {0x01, 0x02, 0x03, 0, 0x04, 0x05, 0x06, 0}),
+         {kFormatX8R8G8B8, 2, 1, 4},
+         {0x00030201, 0x00060504}},
+        {"Rgb32WithOneAlpha",
+         WithPixels(Bitmap(Bmp(40, 2, 1, 32)), {0x01, 0x02, 0x03, 0, 0x04, 0x05, 0x06, 0x80}),
+         {kFormatA8R8G8B8, 2, 1, 4},
+         {0x00030201, 0x80060504}},
+        {"Fields32StandardMasksV5",
+         WithPixels(Bitmap(Bmp(124, 1, 1, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000})),
+                    {0x10, 0x20, 0x30, 0x40}),
+         {kFormatA8R8G8B8, 1, 1, 4},
+         {0x40302010}},
+        // The layout that crashes the platform's reader: bottom-up, red in
+        // the low byte.
+        {"Fields32RedInTheLowByteBottomUp",
+         WithPixels(Bitmap(Bmp(40, 1, 2, 32, 3, {0xFF, 0xFF00, 0xFF0000})),
+                    {0x10, 0x20, 0x30, 0x00, 0xA0, 0xB0, 0xC0, 0x00}),
+         {kFormatX8R8G8B8, 1, 2, 4},
+         {0x00A0B0C0, 0x00102030}},
+        {"Fields32RedInTheLowByteV4WithAlpha",
+         WithPixels(Bitmap(Bmp(108, 1, 1, 32, 3, {0xFF, 0xFF00, 0xFF0000, 0xFF000000})),
+                    {0x10, 0x20, 0x30, 0x40}),
+         {kFormatA8R8G8B8, 1, 1, 4},
+         {0x40102030}},
+        // Masks the platform has no reader for, in 8-bit channels.
+        {"Fields4444V3",
+         WithPixels(Bitmap(Bmp(56, 2, 1, 16, 3, {0x0F00, 0x00F0, 0x000F, 0xF000})),
+                    {0x5A, 0xF3, 0x00, 0x00}),
+         {kFormatA8R8G8B8, 2, 1, 4},
+         {0xFF3355AA, 0x00000000}},
+        {"Fields1555V2WithoutAlphaMask",
+         WithPixels(Bitmap(Bmp(52, 1, 1, 16, 3, {0x7C00, 0x03E0, 0x001F})), {0x1F, 0x7C, 0, 0}),
+         {kFormatX1R5G5B5, 1, 1, 2},
+         {0x7C1F}},
+        {"Fields1010102",
+         WithPixels(Bitmap(Bmp(124, 1, 1, 32, 3, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000})),
+                    // red 1023, green 0, blue 341, alpha 2
+                    {0x55, 0x01, 0xF0, 0xBF}),
+         {kFormatA8R8G8B8, 1, 1, 4},
+         {0xAAFF0055}},
+        // Bottom row: 3 of index 1, a delta of 2 across, 3 absolute (2, 3, 1)
+        // padded to a word, row end; top row: 8 of index 4, the end. What
+        // the delta skips stays black.
+        {"Rle8RunsDeltaAndAbsoluteRun",
+         RunLengthFile(1, {3, 1, 0, 2, 2, 0, 0, 3, 2, 3, 1, 0, 0, 0, 8, 4, 0, 1}),
+         {kFormatX8R8G8B8, 8, 2, 4},
+         {0x444444, 0x444444, 0x444444, 0x444444, 0x444444, 0x444444, 0x444444, 0x444444, 0x111111,
+          0x111111, 0x111111, 0, 0, 0x222222, 0x333333, 0x111111}},
+        // Bottom row: 2 of index 5 (fourth byte 0x40), the end: alpha from
+        // the palette, the rest black.
+        {"Rle8EndOfBitmapAndAlphaFromThePalette",
+         RunLengthFile(1, {2, 5, 0, 1}),
+         {kFormatA8R8G8B8, 8, 2, 4},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0x40555555, 0x40555555, 0, 0, 0, 0, 0, 0}},
+        // Bottom row: a run of 3 of (1, 2), an absolute run of 5 (3, 4, 6,
+        // 7, 8) padded to a word; top row: 8 of (9, 10).
+        {"Rle4RunsAlternateTheirTwoIndices",
+         RunLengthFile(2, {3, 0x12, 0, 5, 0x34, 0x67, 0x80, 0, 0, 0, 8, 0x9A, 0, 1}),
+         {kFormatX8R8G8B8, 8, 2, 4},
+         {0x999999, 0xAAAAAA, 0x999999, 0xAAAAAA, 0x999999, 0xAAAAAA, 0x999999, 0xAAAAAA, 0x111111,
+          0x222222, 0x111111, 0x333333, 0x444444, 0x666666, 0x777777, 0x888888}},
+    };
 }
 
-TEST(RunLengthDecode, EndsAtTheEndOfBitmapCodeAndTakesAlphaFromThePalette)
+std::string CaseName(const testing::TestParamInfo<BitmapCase>& info)
 {
-    // Bottom row: 2 of index 5 (fourth byte 0x40), the end.
-    const Decoded decoded = Decode(RunLengthFile(1, {2, 5, 0, 1}));
-    ASSERT_EQ(decoded.failure, DecodeFailure::None) << decoded.fault;
-    EXPECT_EQ(decoded.image.format, kFormatA8R8G8B8);
-    const Pixels expected = {0, 0, 0, 0, 0, 0, 0, 0, 0x40555555, 0x40555555, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(Words(decoded.image, 0, 4), expected);
+    return info.param.name;
 }
 
-TEST(RunLengthDecode, FourBitRunsAlternateTheirTwoIndices)
-{
-    // Bottom row: a run of 3 of (1, 2), an absolute run of 5 (3, 4, 6, 7,
-    // 8) padded to a word; top row: 8 of (9, 10).
-    const Decoded decoded =
-        Decode(RunLengthFile(2, {3, 0x12, 0, 5, 0x34, 0x67, 0x80, 0, 0, 0, 8, 0x9A, 0, 1}));
-    ASSERT_EQ(decoded.failure, DecodeFailure::None) << decoded.fault;
-    const Pixels expected = {0x999999, 0xAAAAAA, 0x999999, 0xAAAAAA, 0x999999, 0xAAAAAA,
-                             0x999999, 0xAAAAAA, 0x111111, 0x222222, 0x111111, 0x333333,
-                             0x444444, 0x666666, 0x777777, 0x888888};
-    EXPECT_EQ(Words(decoded.image, 0, 4), expected);
-}
+INSTANTIATE_TEST_SUITE_P(Layouts, BitmapDecode, testing::ValuesIn(BitmapCases()), CaseName);
 
 DdsLayout Masked(uint32_t flags, uint32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
 {
-    DdsLayout layout;
-    layout.formatFlags = flags;
-    layout.bitCount = bits;
-    layout.masks[0] = r;
-    layout.masks[1] = g;
-    layout.masks[2] = b;
-    layout.masks[3] = a;
-    return layout;
+    return MaskedDdsLayout(flags, bits, {r, g, b, a});
 }
 
 // The Dds writer fills the levels with bytes 29, 58, 87, ... (mod 256).
