@@ -5,6 +5,7 @@
 #include "image/ImageDecode.h"
 #include "image/ImageFileCheck.h"
 #include "image/PixelConvert.h"
+#include "image/UserImage.h"
 
 #include <new>
 #include <vector>
@@ -211,7 +212,9 @@ bool DescribeImageRefusal(const char* fileName, const void* bytes, size_t size, 
         return false;
     line[0] = '\0';
     char fault[kFaultSize];
-    if (CheckImageFile(bytes, size, fault, sizeof(fault)))
+    const UserImageKind user = UserImageKindOf(bytes, size, fileName);
+    if (user != UserImageKind::None ? CheckUserImage(user, bytes, size, fault, sizeof(fault))
+                                    : CheckImageFile(bytes, size, fault, sizeof(fault)))
         return false;
     std::snprintf(line, lineSize, "%s: image refused, %s\n", fileName ? fileName : "", fault);
     return true;
@@ -235,12 +238,22 @@ HRESULT CreateCheckedTextureFromFile(IDirect3DDevice9* device, const char* fileN
     }
     DecodedImage image;
     char fault[kFaultSize];
-    switch (DecodeImageFile(file.Bytes(), file.Size(), image, fault, sizeof(fault)))
+    const UserImageKind user = UserImageKindOf(file.Bytes(), file.Size(), fileName);
+    const DecodeFailure failure =
+        user != UserImageKind::None
+            ? DecodeUserImage(user, file.Bytes(), file.Size(), image, fault, sizeof(fault))
+            : DecodeImageFile(file.Bytes(), file.Size(), image, fault, sizeof(fault));
+    switch (failure)
     {
     case DecodeFailure::None:
         break;
     case DecodeFailure::OutOfMemory:
         return E_OUTOFMEMORY;
+    case DecodeFailure::Refused:
+        // What only the decoder finds in a user's image.
+        std::snprintf(line, sizeof(line), "%s: image refused, %s\n", fileName, fault);
+        Trace(line);
+        return D3DXERR_INVALIDDATA;
     default:
         std::snprintf(line, sizeof(line), "%s: image not loaded, %s\n", fileName, fault);
         Trace(line);

@@ -6,7 +6,8 @@
 // decoders (image/ImageDecode.h); the texture is made with the size, format
 // and mip chain the platform's file loader would choose, its levels filled
 // from the decoded pixels and the rest of the chain filtered as that loader
-// filters it.
+// filters it. A user's PNG, JPEG or TGA texture goes the same way, bounded
+// by its header and decoded by stb_image (image/UserImage.h).
 #pragma once
 
 #include <d3d9.h>

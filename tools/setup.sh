@@ -11,7 +11,7 @@ set -euo pipefail
 
 packages=(mingw-w64 wine wine64 xvfb xauth x11-utils xdotool openbox xfwm4 xfconf dbus-daemon
           imagemagick fonts-liberation cmake googletest clang-format libz-mingw-w64-dev
-          clang-14 libclang-rt-14-dev llvm-14 zlib1g-dev)
+          clang-14 libclang-rt-14-dev llvm-14 zlib1g-dev libstb-dev)
 
 missing=()
 for package in "${packages[@]}"; do
