@@ -1,8 +1,9 @@
 // The headers of PNG, JPEG and TGA files, read through the bounded cursor:
 // PNG's signature and IHDR chunk (sides big-endian at bytes 16 and 20);
-// JPEG's markers from the start of the image to its frame header (SOFn:
-// height and width big-endian after the precision byte), each segment
-// skipped by its length, so the walk is linear; TGA's 18-byte header, its
+// JPEG's markers through the whole file (the frame header's SOFn height
+// and width big-endian after the precision byte, every Huffman table within
+// the 256 symbols the decoder's arrays hold), each segment skipped by its
+// length and the image data to its next marker, so the walk is linear; TGA's 18-byte header, its
 // identifier and colour map, and for an uncompressed image its pixels.
 #include "image/ImageCursor.h"
 #include "image/ImageFileCheck.h"
@@ -57,14 +58,47 @@ bool IsFrameMarker(uint8_t marker)
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+// The Huffman tables of a DHT segment of bytes from at: each a class and
+// slot byte, 16 code counts and that many symbols. A table has 256 symbols
+// at most: the decoder fills fixed arrays of that size by these counts.
+bool CheckHuffmanTables(CImageCursor& in, uint64_t at, uint32_t bytes)
+{
+    const uint64_t end = at + bytes;
+    while (at < end)
+    {
+        const uint8_t* counts = in.Span(at + 1, 16);
+        if (!counts || at + 17 > end)
+            return in.Fail(at, "a JPEG Huffman table that runs past its segment");
+        uint32_t codes = 0;
+        for (int k = 0; k < 16; ++k)
+            codes += counts[k];
+        if (codes > 256)
+            return in.Fail(
+                at + 1, "a JPEG Huffman table of %u codes, more than the 256 a table has", codes);
+        if (at + 17 + codes > end)
+            return in.Fail(at, "a JPEG Huffman table that runs past its segment");
+        at += 17 + codes;
+    }
+    return true;
+}
+
+// Every marker of the file to its end: segments skipped by their lengths,
+// the image data after each scan header skipped to its next marker, each
+// Huffman table checked, the frame header's sides kept. Each turn moves on
+// by at least one byte.
 bool CheckJpeg(CImageCursor& in, uint32_t& width, uint32_t& height)
 {
     uint64_t at = 2;
+    bool framed = false;
     for (;;)
     {
         const uint8_t* marker = in.Span(at, 2);
         if (!marker)
-            return in.Fail(at, "a JPEG file that ends before its frame header");
+        {
+            if (!framed)
+                return in.Fail(at, "a JPEG file that ends before its frame header");
+            return true; // the decoder stops at the end as at its end marker
+        }
         if (marker[0] != 0xFF)
             return in.Fail(at, "a JPEG segment that does not start with a marker");
         if (marker[1] == 0xFF) // fill byte
@@ -72,13 +106,15 @@ bool CheckJpeg(CImageCursor& in, uint32_t& width, uint32_t& height)
             ++at;
             continue;
         }
-        // Markers without a length: RST0-RST7 and TEM.
+        // Markers without a length: RST0-RST7 and TEM; the end of the image.
         if ((marker[1] >= 0xD0 && marker[1] <= 0xD7) || marker[1] == 0x01)
         {
             at += 2;
             continue;
         }
-        if (marker[1] == 0xDA || marker[1] == 0xD9)
+        if (marker[1] == 0xD9)
+            return framed || in.Fail(at, "a JPEG file that ends before its frame header");
+        if (marker[1] == 0xDA && !framed)
             return in.Fail(at, "a JPEG file whose image data comes before its frame header");
         const uint8_t* length = in.Span(at + 2, 2);
         if (!length)
@@ -91,14 +127,34 @@ bool CheckJpeg(CImageCursor& in, uint32_t& width, uint32_t& height)
                            bytes);
         if (IsFrameMarker(marker[1]))
         {
+            if (framed)
+                return in.Fail(at, "a JPEG file with a second frame header");
             if (bytes < 8)
                 return in.Fail(at + 2, "a JPEG frame header of %u bytes", bytes);
             const uint8_t* frame = in.Span(at + 4, 5);
             height = BigEndian(frame + 1, 2);
             width = BigEndian(frame + 3, 2);
-            return CheckSides(in, at + 5, width, height);
+            if (!CheckSides(in, at + 5, width, height))
+                return false;
+            framed = true;
         }
+        if (marker[1] == 0xC4 && !CheckHuffmanTables(in, at + 4, bytes - 2))
+            return false;
         at += 2 + bytes;
+        if (marker[1] != 0xDA)
+            continue;
+        // The image data: to the next marker that is not a stuffed 0 or a
+        // restart.
+        for (;;)
+        {
+            const uint8_t* next = in.Span(at, 2);
+            if (!next)
+                return true;
+            if (next[0] == 0xFF && next[1] != 0 && !(next[1] >= 0xD0 && next[1] <= 0xD7) &&
+                next[1] != 0xFF)
+                break;
+            ++at;
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // Fuzz target of the image readers: any bytes, as a BMP, as a DDS, and by
 // their signature. A reader must answer without reading outside the bytes,
 // and an accepted file must be one whose sizes the platform can compute.
-// Then the whole road to a texture: the bytes decoded, every level where the
+// Then the whole road to a texture: the bytes decoded (as a BMP or DDS, and
+// as a user's PNG, JPEG and TGA), every level where the
 // decoder says and of the size its format and sides make, and each level
 // sampled and converted into the texture the platform's loader would ask
 // for (sides rounded up to powers of two, its own format or A8R8G8B8), into
@@ -9,6 +10,7 @@
 #include "image/ImageDecode.h"
 #include "image/ImageFileCheck.h"
 #include "image/PixelConvert.h"
+#include "image/UserImage.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +72,33 @@ void Fill(const PixelRect& from, const uint8_t* source, uint32_t format, uint32_
     Expect(ConvertPixels(from, source, to, level.get()));
 }
 
+void FillEveryLevel(const DecodedImage& image);
+
+// A user's image: one level of 32-bit words, the header's size.
+void DecodeUser(UserImageKind kind, const uint8_t* data, size_t size)
+{
+    uint32_t width = 0, height = 0;
+    char fault[160];
+    if (!CheckUserImage(kind, data, size, fault, sizeof(fault), &width, &height))
+    {
+        Expect(std::strlen(fault) > 0 && std::strlen(fault) < sizeof(fault));
+        return;
+    }
+    if (uint64_t(width) * height > kMaxFuzzedPixels)
+        return;
+    DecodedImage image;
+    if (DecodeUserImage(kind, data, size, image, fault, sizeof(fault)) != DecodeFailure::None)
+    {
+        Expect(std::strlen(fault) > 0 && image.pixels.empty());
+        return;
+    }
+    Expect(image.format == kFormatA8R8G8B8 || image.format == kFormatX8R8G8B8);
+    Expect(image.width == width && image.height == height && image.levelCount == 1);
+    Expect(image.levels[0].rowBytes == width * 4 && image.levels[0].rows == height);
+    Expect(image.pixels.size() == size_t(width) * height * 4);
+    FillEveryLevel(image);
+}
+
 void Decode(const uint8_t* data, size_t size)
 {
     ImageFileShape shape;
@@ -103,7 +132,11 @@ void Decode(const uint8_t* data, size_t size)
         h = h > 1 ? h / 2 : 1;
     }
     Expect(next == image.pixels.size());
+    FillEveryLevel(image);
+}
 
+void FillEveryLevel(const DecodedImage& image)
+{
     for (uint32_t k = 0; k < image.levelCount; ++k)
     {
         const DecodedLevel& level = image.levels[k];
@@ -128,5 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Run(CheckDdsFile, data, size);
     Run(CheckImageFile, data, size);
     Decode(data, size);
+    DecodeUser(UserImageKind::Png, data, size);
+    DecodeUser(UserImageKind::Jpeg, data, size);
+    DecodeUser(UserImageKind::Targa, data, size);
     return 0;
 }

@@ -287,7 +287,10 @@ TEST_F(TextureFill, FillsEveryLayoutOfTheFuzzCorpusAsThePlatformDoes)
     do
     {
         const std::string name = found.cFileName;
-        if (name == "." || name == "..")
+        // The corpus holds users' PNG, JPEG and TGA files too, which a
+        // decoder library reads in place of the platform's.
+        const std::string kind = name.size() > 4 ? name.substr(name.size() - 4) : "";
+        if (kind != ".bmp" && kind != ".dds")
             continue;
         ++files;
         const std::string path = corpus + "/" + name;

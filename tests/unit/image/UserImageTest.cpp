@@ -142,6 +142,16 @@ Bytes StbJpeg()
     return Jpeg(8, 8, Bytes(192, 128));
 }
 
+// A DHT segment right after the start of the image, one table whose 16
+// counts (255, 2, then 0) name 257 codes, with its 257 symbols.
+Bytes HuffmanTableOf257Codes()
+{
+    Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x14, 0x00, 255, 2};
+    jpeg.resize(jpeg.size() + 14, 0);
+    jpeg.resize(jpeg.size() + 257, 1);
+    return jpeg;
+}
+
 std::vector<Damage> Damages()
 {
     return {
@@ -170,6 +180,10 @@ std::vector<Damage> Damages()
          UserImageKind::Jpeg,
          {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x40, 0},
          "a JPEG segment of 64 bytes that runs past the end of the file (at byte 4)"},
+        // The decoder's Huffman arrays hold 256 symbols; it fills them by
+        // the counts unchecked.
+        {"JpegHuffmanTableOfMoreThan256Codes", UserImageKind::Jpeg, HuffmanTableOf257Codes(),
+         "a JPEG Huffman table of 257 codes, more than the 256 a table has (at byte 7)"},
         {"JpegEndsBeforeItsFrame",
          UserImageKind::Jpeg,
          {0xFF, 0xD8, 0xFF},
