@@ -24,15 +24,8 @@ namespace
 {
 const char* KindName(UserImageKind kind)
 {
-    switch (kind)
-    {
-    case UserImageKind::Png:
-        return "PNG";
-    case UserImageKind::Jpeg:
-        return "JPEG";
-    default:
-        return "TGA";
-    }
+    static const char* const kNames[] = {"", "PNG", "JPEG", "TGA"};
+    return kNames[static_cast<int>(kind)];
 }
 } // namespace
 
