@@ -16,7 +16,7 @@ enum class UserImageKind
     None,
     Png,  // by its signature
     Jpeg, // by its start-of-image marker
-    Targa // a file named *.tga, which has no signature
+    Targa // a file named *.tga without another format's signature: TGA has none
 };
 
 // The kind of a user's image by its bytes, and for a TGA file its name

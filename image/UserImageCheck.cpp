@@ -203,6 +203,12 @@ UserImageKind UserImageKindOf(const void* data, size_t size, const char* fileNam
     }
     if (bytes && size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
         return UserImageKind::Jpeg;
+    // A BMP or DDS file by its signature goes to its own reader whatever its name.
+    if (bytes && size >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
+        return UserImageKind::None;
+    if (bytes && size >= 4 && bytes[0] == 'D' && bytes[1] == 'D' && bytes[2] == 'S' &&
+        bytes[3] == ' ')
+        return UserImageKind::None;
     size_t length = 0;
     while (fileName && fileName[length])
         ++length;

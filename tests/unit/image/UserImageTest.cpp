@@ -53,6 +53,9 @@ TEST(UserImageKind, GoesBySignatureAndForTgaByName)
     EXPECT_EQ(UserImageKindOf(tga.data(), tga.size(), "bricks.bmp"), UserImageKind::None);
     const Bytes bmp = Bitmap(BitmapLayout());
     EXPECT_EQ(UserImageKindOf(bmp.data(), bmp.size(), "named.png"), UserImageKind::None);
+    EXPECT_EQ(UserImageKindOf(bmp.data(), bmp.size(), "named.tga"), UserImageKind::None);
+    const Bytes dds = Dds(DdsLayout());
+    EXPECT_EQ(UserImageKindOf(dds.data(), dds.size(), "named.tga"), UserImageKind::None);
 }
 
 TEST(UserImageDecode, GivesAPngsPixelsWithAlphaOrWithout)
