@@ -45,9 +45,10 @@ bool ReadHeader(CImageCursor& in, BitmapHeader& header)
     header.offBits = Field(top + kOffBitsAt, 4);
     header.headerSize = Field(top + kHeaderSizeAt, 4);
     const uint8_t* info = in.Span(kHeaderSizeAt, header.headerSize);
-    if (!info || header.headerSize < 12)
-        return in.Fail(kHeaderSizeAt, "a bitmap header that runs past the end of the file");
     const bool core = header.headerSize == 12;
+    // The check knows the header sizes; the fields read below lie in them.
+    if (!info || (!core && header.headerSize < 40))
+        return in.Fail(kHeaderSizeAt, "a bitmap header of %u bytes", header.headerSize);
     uint32_t coloursUsed = 0;
     if (core)
     {
