@@ -351,6 +351,21 @@ DdsLayout Blocks(const char (&code)[5], uint32_t width, uint32_t height, uint32_
     return layout;
 }
 
+// An 8 x 8 surface of a Direct3D format number used as its FourCC, of
+// bytesPerPixel bytes a pixel; the writer sizes a FourCC's level as blocks,
+// so the level is sized here.
+Bytes NumberedFormat(uint32_t format, uint32_t bytesPerPixel)
+{
+    DdsLayout layout;
+    layout.width = layout.height = 8;
+    layout.fourCc = format;
+    Bytes bytes = Dds(layout);
+    bytes.resize(128);
+    for (uint32_t k = 0; k < 64 * bytesPerPixel; ++k)
+        bytes.push_back(static_cast<uint8_t>(k * 7 % 61)); // finite floats of both sizes
+    return bytes;
+}
+
 constexpr uint32_t kRgb = 0x40, kRgbAlpha = 0x41, kLuminance = 0x20000, kAlpha = 0x2,
                    kBumpDuDv = 0x80000;
 
@@ -421,6 +436,12 @@ std::vector<Layout> OtherToolsLayouts()
         {"dds-x8r8g8b8-6x10-chain", Dds(wide), Match::Bytes},
         {"dds-cube-chain", Dds(cube), Match::Bytes},
         {"dds-volume-chain", Dds(volume), Match::Bytes},
+        {"dds-r16f", NumberedFormat(111, 2), Match::Bytes},
+        {"dds-g16r16f", NumberedFormat(112, 4), Match::Bytes},
+        {"dds-a16b16g16r16f", NumberedFormat(113, 8), Match::Bytes},
+        {"dds-r32f", NumberedFormat(114, 4), Match::Bytes},
+        {"dds-g32r32f", NumberedFormat(115, 8), Match::Bytes},
+        {"dds-a32b32g32r32f", NumberedFormat(116, 16), Match::Bytes},
         {"dds-dxt1", Dds(Blocks("DXT1", 8, 8)), Match::Bytes},
         {"dds-dxt2", Dds(Blocks("DXT2", 8, 8)), Match::Bytes},
         {"dds-dxt4", Dds(Blocks("DXT4", 8, 8)), Match::Bytes},
