@@ -1,8 +1,7 @@
 // Textures from image files, read with care: the platform's image readers
 // trust the sizes in a file's header, and BMP or DDS files, damaged or
 // merely unusual, crash or hang them. So no file's bytes reach them: the file
-// is read into memory through the bounded file view of util/
-// (kMaxImageFileBytes at most), checked by
+// is mapped into memory read-only (kMaxImageFileBytes at most), checked by
 // the program's own readers (image/ImageFileCheck.h) and decoded by its own
 // decoders (image/ImageDecode.h); the texture is made with the size, format
 // and mip chain the platform's file loader would choose, its levels filled
