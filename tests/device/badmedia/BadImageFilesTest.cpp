@@ -12,6 +12,7 @@
 // subset drawn untextured and no box. None may crash or hang.
 #include "tests/device/badmedia/BadMediaRun.h"
 #include "tests/support/DebugOutputCapture.h"
+#include "tests/unit/image/UserImageWriter.h"
 
 #include <windows.h>
 
@@ -93,6 +94,16 @@ std::vector<ImageCase> BitmapCases(const char* file, const std::string& prefix)
 // The generated decal textures are 512 x 512 X8R8G8B8 with 10 levels:
 // 1,398,228 bytes.
 const char kDecal[] = "brick-red.dds";
+// A JPEG whose one Huffman table counts 257 codes: stb_image, which decodes
+// users' JPEG files, fills its 256-entry tables by the counts unchecked.
+std::string HuffmanTableOverflow(const std::string&)
+{
+    std::string jpeg = {'\xFF', '\xD8', '\xFF', '\xC4', '\x01', '\x14', '\0', '\xFF', '\x02'};
+    jpeg.append(14, '\0');
+    jpeg.append(257, '\x01');
+    return jpeg;
+}
+
 const ImageCase kDecalCases[] = {
     {"DecalSizeTimesFourWrapsThirtyTwoBits", kDecal,
      [](const std::string& b) { return SetDword(SetDword(b, 12, 16384), 16, 16384); },
@@ -110,6 +121,8 @@ const ImageCase kDecalCases[] = {
      "a DDS header of 60 bytes, not 124 (at byte 4)"},
     {"DecalWrongPixelFormatSize", kDecal, [](const std::string& b) { return SetDword(b, 76, 33); },
      "a pixel format of 33 bytes, not 32 (at byte 76)"},
+    {"DecalJpegWhoseHuffmanTableOverflowsTheDecoder", kDecal, HuffmanTableOverflow,
+     "a JPEG Huffman table of 257 codes, more than the 256 a table has (at byte 7)"},
     {"DecalCubeFlagsWithoutFaces", kDecal,
      [](const std::string& b) { return SetDword(b, 112, 0x200); },
      "a cube map that names 0 of its 6 faces (at byte 112)"},
@@ -348,6 +361,21 @@ std::string AsCubeMap(const std::string& dds)
     return cube;
 }
 
+// The decal texture's top level, 512 x 512 X8R8G8B8, as an RGB PNG under
+// the same name: a user's texture by its signature.
+std::string TopLevelAsPng(const std::string& dds)
+{
+    const uint32_t side = DwordAt(dds, 16);
+    Bytes rgb;
+    for (size_t k = 0; k < size_t(side) * side; ++k)
+    {
+        const size_t at = 128 + 4 * k;
+        rgb.insert(rgb.end(), {uint8_t(dds[at + 2]), uint8_t(dds[at + 1]), uint8_t(dds[at])});
+    }
+    const Bytes png = Png(side, side, 3, rgb);
+    return std::string(png.begin(), png.end());
+}
+
 struct HostileCase
 {
     const char* name;
@@ -370,6 +398,7 @@ const HostileCase kHostileCases[] = {
     {"HeightMapRunLengthsThatSkipEveryPixel", "height.bmp", RunLengthsThatSkipEverything},
     {"NormalMapHeaderOf56Bytes", "normal.bmp", InfoHeaderOf56Bytes},
     {"DecalCubeMap", kDecal, AsCubeMap},
+    {"DecalAsPng", kDecal, TopLevelAsPng},
 };
 
 class HostileImageFiles : public testing::TestWithParam<HostileCase>
