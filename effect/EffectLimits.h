@@ -35,6 +35,12 @@ constexpr uint64_t kWorkFloor = 4096;
 constexpr uint64_t kEntriesPerWord = 4;
 constexpr uint64_t kEntriesFloor = 1024;
 
+// Iterations of one `rep` or `loop`: the count an integer constant (`defi`)
+// gives them. The assembly reference bounds it at 255 ("rep - vs", "loop -
+// vs": i#.x, iteration count, 0 to 255); a device told more runs the count
+// as given, and a count of 2^31 stops the frame for good.
+constexpr uint32_t kMaxLoopCount = 255;
+
 // Register types of a shader parameter token (D3DSHADER_PARAM_REGISTER_TYPE).
 enum RegisterType : uint32_t
 {
