@@ -17,10 +17,7 @@ using namespace EffectFormat;
 
 namespace
 {
-constexpr size_t kHeaderSize = 8;
-constexpr size_t kStateRecordSize = 16;
 constexpr uint32_t kOpcodeDefI = 48;
-constexpr uint16_t kRegisterSetFloat4 = 2;
 
 const char kUnreadable[] = "a file the effect check did not pass";
 const char kWrongValue[] = "a state whose value is not of the kind its state takes";
@@ -215,6 +212,7 @@ private:
     bool Type(uint32_t offset, RawType& type);
     bool StateRecord(uint64_t at, bool inSampler, std::vector<RawState>& states);
     bool Parameter(EffectSource& model);
+    bool Head(std::string& name, uint32_t& count);
     bool Technique(EffectSource& model);
     bool Resource();
     bool State(const RawState& raw, const EffectSource& model, StateDecl& out);
@@ -341,27 +339,33 @@ bool CModelReader::Parameter(EffectSource& model)
     return true;
 }
 
-bool CModelReader::Technique(EffectSource& model)
+// A technique's or a pass's head: its name, its annotations (none), the
+// count of what follows.
+bool CModelReader::Head(std::string& name, uint32_t& count)
 {
     const size_t at = static_cast<size_t>(position);
-    uint32_t nameOffset = 0, annotations = 0, passes = 0;
-    TechniqueDecl technique;
-    if (!Next(nameOffset) || !Next(annotations) || !Next(passes) ||
-        !String(nameOffset, technique.name))
+    uint32_t nameOffset = 0, annotations = 0;
+    if (!Next(nameOffset) || !Next(annotations) || !Next(count) || !String(nameOffset, name))
         return false;
     if (annotations)
         return Fail("annotations, which the program's effect does not hold", at + 4);
+    return true;
+}
+
+bool CModelReader::Technique(EffectSource& model)
+{
+    TechniqueDecl technique;
+    uint32_t passes = 0;
+    if (!Head(technique.name, passes))
+        return false;
     passStates.emplace_back();
     for (uint32_t p = 0; p < passes; ++p)
     {
         const size_t passAt = static_cast<size_t>(position);
-        uint32_t passName = 0, passAnnotations = 0, states = 0;
         PassDecl pass;
-        if (!Next(passName) || !Next(passAnnotations) || !Next(states) ||
-            !String(passName, pass.name))
+        uint32_t states = 0;
+        if (!Head(pass.name, states))
             return false;
-        if (passAnnotations)
-            return Fail("annotations, which the program's effect does not hold", passAt + 4);
         if (states > (size - position) / kStateRecordSize)
             return Fail(kUnreadable, passAt + 8);
         passStates.back().emplace_back();

@@ -105,36 +105,17 @@ TEST(EffectModel, DropsCommentsFromShaderCode)
 // write it) comes out as the packer writes it: a resource of the pass.
 TEST(EffectModel, MovesShaderCodeFromAnObjectIntoAResource)
 {
-    CEffectFileWriter w;
-    const uint32_t techniqueName = w.String("T");
-    const uint32_t passName = w.String("P");
-    const uint32_t shaderType = w.Type(EffectType::Object(kTypeVertexShader));
-    const uint32_t id = w.NewObject();
-    const uint32_t shaderValue = w.Words({id});
-    EffectPass pass;
-    pass.name = passName;
-    pass.states = {{kStateVertexShader, 0, shaderType, shaderValue}};
-    w.Technique(techniqueName, {pass});
-    w.ObjectEntry(id, WordBytes(VertexShader({})));
     std::vector<uint8_t> fromObject, fromResource;
-    ASSERT_EQ(Rewrite(w.Bytes(), &fromObject), "");
+    ASSERT_EQ(Rewrite(VertexShaderPass(VertexShader({}), CodePlace::Object), &fromObject), "");
     ASSERT_EQ(Rewrite(VertexShaderPass(VertexShader({})), &fromResource), "");
     EXPECT_EQ(fromObject, fromResource);
 }
 
 TEST(EffectModel, RefusesAShaderStateWithoutCode)
 {
-    CEffectFileWriter w;
-    const uint32_t techniqueName = w.String("T");
-    const uint32_t passName = w.String("P");
-    const uint32_t shaderType = w.Type(EffectType::Object(kTypeVertexShader));
-    const uint32_t shaderValue = w.Words({w.NewObject()});
-    EffectPass pass;
-    pass.name = passName;
-    pass.states = {{kStateVertexShader, 0, shaderType, shaderValue}};
-    w.Technique(techniqueName, {pass});
     // The state record at byte 92 (VertexShaderPass's layout).
-    EXPECT_EQ(Rewrite(w.Bytes()), "a shader state without shader code (at byte 92)");
+    EXPECT_EQ(Rewrite(VertexShaderPass(VertexShader({}), CodePlace::Nowhere)),
+              "a shader state without shader code (at byte 92)");
 }
 
 // A sampler of the texture "t": Texture = <t>, MinFilter = 2. Block U: "t"

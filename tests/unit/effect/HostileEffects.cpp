@@ -6,21 +6,24 @@ namespace EffectFixtures
 {
 EffectType IntScalar()
 {
-    EffectType type = EffectType::Float();
+    EffectType type; // a 1 x 1 scalar
     type.type = kTypeInt;
     return type;
 }
 
 std::vector<uint8_t> Text(const char* text)
 {
-    return std::vector<uint8_t>(text, text + std::strlen(text) + 1);
+    const size_t length = std::strlen(text) + 1;
+    return std::vector<uint8_t>(text, text + length);
 }
 
 // Technique "T" with pass "P" of one state. Block U: "T" at 4, "P" at 12,
 // the state's type at 20 (an INT scalar, 28 bytes), its value at 48: 52
 // bytes. Block S from byte 60: counts, the technique at 76, the pass at 88,
-// the state record at 100 (its index at 104, its type at 108).
-std::vector<uint8_t> OneState(uint32_t operation, uint32_t index, uint32_t value)
+// the state record at 100 (its index at 104, its type at 108), the entry
+// and resource counts at 116 and 120, the resource, if any, at 124.
+std::vector<uint8_t> OneState(uint32_t operation, uint32_t index, uint32_t value,
+                              const EffectResource* resource)
 {
     CEffectFileWriter w;
     const uint32_t techniqueName = w.String("T");
@@ -31,6 +34,8 @@ std::vector<uint8_t> OneState(uint32_t operation, uint32_t index, uint32_t value
     pass.name = passName;
     pass.states = {{operation, index, intType, word}};
     w.Technique(techniqueName, {pass});
+    if (resource)
+        w.Resource(*resource);
     return w.Bytes();
 }
 
@@ -50,22 +55,11 @@ std::vector<uint8_t> VectorState(uint32_t operation)
     return w.Bytes();
 }
 
-// A ZEnable state (OneState's layout) with a resource of the usage given, at
-// byte 124 (after the state at 100 and the two counts at 116 and 120).
+// A ZEnable state with a resource of the usage given, at byte 124.
 std::vector<uint8_t> StateWithResource(uint32_t usage, const std::vector<uint8_t>& data)
 {
-    std::vector<uint8_t> bytes;
-    CEffectFileWriter w;
-    const uint32_t techniqueName = w.String("T");
-    const uint32_t passName = w.String("P");
-    const uint32_t intType = w.Type(IntScalar());
-    const uint32_t word = w.Words({1});
-    EffectPass pass;
-    pass.name = passName;
-    pass.states = {{kStateZEnable, 0, intType, word}};
-    w.Technique(techniqueName, {pass});
-    w.Resource({0, 0, kNone, 0, usage, data});
-    return w.Bytes();
+    const EffectResource resource = {0, 0, kNone, 0, usage, data};
+    return OneState(kStateZEnable, 0, 1, &resource);
 }
 
 // A parameter of the type built by `type`, named "frag" (block U: the name at
@@ -95,18 +89,22 @@ std::vector<uint8_t> OneParameter(const std::function<EffectType(uint32_t name)>
 // bytes. Block S from 52: counts, the technique at 68, the pass at 80, the
 // state at 92, the counts at 108 and 112, the resource at 116, its data (the
 // code) from byte 140.
-std::vector<uint8_t> VertexShaderPass(const std::vector<uint32_t>& code)
+std::vector<uint8_t> VertexShaderPass(const std::vector<uint32_t>& code, CodePlace place)
 {
     CEffectFileWriter w;
     const uint32_t techniqueName = w.String("T");
     const uint32_t passName = w.String("P");
     const uint32_t shaderType = w.Type(EffectType::Object(kTypeVertexShader));
-    const uint32_t shaderValue = w.Words({w.NewObject()});
+    const uint32_t id = w.NewObject();
+    const uint32_t shaderValue = w.Words({id});
     EffectPass pass;
     pass.name = passName;
     pass.states = {{kStateVertexShader, 0, shaderType, shaderValue}};
     w.Technique(techniqueName, {pass});
-    w.Resource({0, 0, kNone, 0, 0, WordBytes(code)});
+    if (place == CodePlace::Object)
+        w.ObjectEntry(id, WordBytes(code));
+    else if (place == CodePlace::Resource)
+        w.Resource({0, 0, kNone, 0, 0, WordBytes(code)});
     return w.Bytes();
 }
 
