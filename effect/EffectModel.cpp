@@ -212,7 +212,9 @@ private:
     bool Type(uint32_t offset, RawType& type);
     bool StateRecord(uint64_t at, bool inSampler, std::vector<RawState>& states);
     bool Parameter(EffectSource& model);
-    bool Head(std::string& name, uint32_t& count);
+    bool Annotations(uint32_t count, std::vector<AnnotationDecl>& annotations);
+    bool Texts(std::vector<AnnotationDecl>& annotations);
+    bool Head(std::string& name, uint32_t& count, std::vector<AnnotationDecl>& annotations);
     bool Technique(EffectSource& model);
     bool Resource();
     bool State(const RawState& raw, const EffectSource& model, StateDecl& out);
@@ -275,12 +277,10 @@ bool CModelReader::Parameter(EffectSource& model)
     uint32_t typeOffset = 0, valueOffset = 0, flags = 0, annotations = 0;
     if (!Next(typeOffset) || !Next(valueOffset) || !Next(flags) || !Next(annotations))
         return false;
-    if (annotations)
-        return Fail("annotations, which the program's effect does not hold", at + 12);
     RawType type;
     ParameterDecl parameter;
-    if (!Type(typeOffset, type) || !String(type.name, parameter.name) ||
-        !String(type.semantic, parameter.semantic))
+    if (!Annotations(annotations, parameter.annotations) || !Type(typeOffset, type) ||
+        !String(type.name, parameter.name) || !String(type.semantic, parameter.semantic))
         return false;
     if (type.elements)
         return Fail("an array parameter, which the program's effect does not hold", at);
@@ -339,24 +339,87 @@ bool CModelReader::Parameter(EffectSource& model)
     return true;
 }
 
-// A technique's or a pass's head: its name, its annotations (none), the
-// count of what follows.
-bool CModelReader::Head(std::string& name, uint32_t& count)
+// count annotations from the reading position on: names present (the
+// platform takes the length of each), numbers or a string. A string's text
+// is an object, read later: until then its words hold the object's id and
+// the byte of the annotation.
+bool CModelReader::Annotations(uint32_t count, std::vector<AnnotationDecl>& annotations)
 {
-    const size_t at = static_cast<size_t>(position);
-    uint32_t nameOffset = 0, annotations = 0;
-    if (!Next(nameOffset) || !Next(annotations) || !Next(count) || !String(nameOffset, name))
-        return false;
-    if (annotations)
-        return Fail("annotations, which the program's effect does not hold", at + 4);
+    if (count > (size - position) / 8)
+        return Fail(kUnreadable, static_cast<size_t>(position));
+    for (uint32_t a = 0; a < count; ++a)
+    {
+        const size_t at = static_cast<size_t>(position);
+        uint32_t typeOffset = 0, valueOffset = 0;
+        RawType type;
+        AnnotationDecl annotation;
+        if (!Next(typeOffset) || !Next(valueOffset) || !Type(typeOffset, type) ||
+            !String(type.name, annotation.name))
+            return false;
+        if (annotation.name.empty())
+            return Fail("an annotation without a name", at);
+        const bool numbers =
+            type.typeClass <= kClassMatrixColumns && type.type >= 1 && type.type <= kTypeFloat;
+        const bool text = type.typeClass == kClassObject && type.type == kTypeString;
+        if (type.elements != 0 || !(numbers || text))
+            return Fail("an annotation of a kind the program's effect does not hold", at);
+        annotation.type = type.type;
+        annotation.typeClass = text ? 0 : type.typeClass;
+        annotation.rows = text ? 1 : type.rows;
+        annotation.columns = text ? 1 : type.columns;
+        if (text)
+        {
+            uint32_t id = 0;
+            if (!UWord(valueOffset, id))
+                return false;
+            annotation.words = {id, static_cast<uint32_t>(at)};
+            annotations.push_back(annotation);
+            continue;
+        }
+        for (uint32_t w = 0; w < type.rows * type.columns; ++w)
+        {
+            uint32_t word = 0;
+            if (!UWord(uint64_t(valueOffset) + 4 * w, word))
+                return false;
+            annotation.words.push_back(word);
+        }
+        annotations.push_back(annotation);
+    }
     return true;
+}
+
+// The texts of the string annotations, from the objects their ids name.
+bool CModelReader::Texts(std::vector<AnnotationDecl>& annotations)
+{
+    for (AnnotationDecl& annotation : annotations)
+    {
+        if (annotation.type != kTypeString)
+            continue;
+        const uint32_t id = annotation.words[0];
+        if (id >= objects.size() || !objects[id].data || objects[id].size == 0)
+            return Fail("a string annotation without its text", annotation.words[1]);
+        const char* chars = reinterpret_cast<const char*>(objects[id].data);
+        annotation.text.assign(chars, TextLength(chars, objects[id].size));
+        annotation.words.clear();
+    }
+    return true;
+}
+
+// A technique's or a pass's head: its name, its annotations, the count of
+// what follows.
+bool CModelReader::Head(std::string& name, uint32_t& count,
+                        std::vector<AnnotationDecl>& annotations)
+{
+    uint32_t nameOffset = 0, annotationCount = 0;
+    return Next(nameOffset) && Next(annotationCount) && Next(count) && String(nameOffset, name) &&
+           Annotations(annotationCount, annotations);
 }
 
 bool CModelReader::Technique(EffectSource& model)
 {
     TechniqueDecl technique;
     uint32_t passes = 0;
-    if (!Head(technique.name, passes))
+    if (!Head(technique.name, passes, technique.annotations))
         return false;
     passStates.emplace_back();
     for (uint32_t p = 0; p < passes; ++p)
@@ -364,7 +427,7 @@ bool CModelReader::Technique(EffectSource& model)
         const size_t passAt = static_cast<size_t>(position);
         PassDecl pass;
         uint32_t states = 0;
-        if (!Head(pass.name, states))
+        if (!Head(pass.name, states, pass.annotations))
             return false;
         if (states > (size - position) / kStateRecordSize)
             return Fail(kUnreadable, passAt + 8);
@@ -607,6 +670,21 @@ bool CModelReader::Read(EffectSource& model)
     {
         if (!Resource())
             return false;
+    }
+    for (ParameterDecl& parameter : model.parameters)
+    {
+        if (!Texts(parameter.annotations))
+            return false;
+    }
+    for (TechniqueDecl& technique : model.techniques)
+    {
+        if (!Texts(technique.annotations))
+            return false;
+        for (PassDecl& pass : technique.passes)
+        {
+            if (!Texts(pass.annotations))
+                return false;
+        }
     }
     for (size_t p = 0; p < model.parameters.size(); ++p)
     {

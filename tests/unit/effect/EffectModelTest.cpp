@@ -166,6 +166,83 @@ TEST(EffectModel, WritesItsOwnOutputAgainUnchanged)
     }
 }
 
+// A float4 "vColor" with a string annotation "UIName" = "Colour" and a float
+// "UIMin" = 1; technique "T" with an int "Level" = 2; its pass "P" with a
+// string "Note" = "first" and one ZEnable state. Each string's text is an
+// object entry of its own, left out when withTexts is false.
+std::vector<uint8_t> Annotated(bool withTexts)
+{
+    CEffectFileWriter w;
+    const uint32_t color = w.String("vColor");
+    const uint32_t float4 = w.Type(EffectType::Float4(color));
+    const uint32_t colorValue = w.Words({kOne, kOne, kOne, kOne});
+    const uint32_t uiName = w.Type(EffectType::Object(kTypeString, w.String("UIName")));
+    const uint32_t nameId = w.NewObject();
+    const uint32_t nameValue = w.Words({nameId});
+    const uint32_t uiMin = w.Type(EffectType::Float(w.String("UIMin")));
+    const uint32_t one = w.Words({kOne});
+    EffectType levelType = IntScalar();
+    levelType.name = w.String("Level");
+    const uint32_t level = w.Type(levelType);
+    const uint32_t two = w.Words({2});
+    const uint32_t note = w.Type(EffectType::Object(kTypeString, w.String("Note")));
+    const uint32_t noteId = w.NewObject();
+    const uint32_t noteValue = w.Words({noteId});
+    const uint32_t intType = w.Type(IntScalar());
+    const uint32_t techniqueName = w.String("T");
+    const uint32_t passName = w.String("P");
+    w.Parameter(float4, colorValue, {{uiName, nameValue}, {uiMin, one}});
+    EffectPass pass;
+    pass.name = passName;
+    pass.annotations = {{note, noteValue}};
+    pass.states = {{kStateZEnable, 0, intType, one}};
+    w.Technique(techniqueName, {pass}, {{level, two}});
+    if (withTexts)
+    {
+        w.ObjectEntry(nameId, Text("Colour"));
+        w.ObjectEntry(noteId, Text("first"));
+    }
+    return w.Bytes();
+}
+
+TEST(EffectModel, KeepsNamedAnnotationsOfNumbersAndStrings)
+{
+    std::vector<uint8_t> once, twice;
+    ASSERT_EQ(Rewrite(Annotated(true), &once), "");
+    ASSERT_EQ(Rewrite(once, &twice), "");
+    EXPECT_EQ(once, twice);
+    const std::unique_ptr<uint8_t[]> copy = Exact(once);
+    EffectSource model;
+    char fault[200] = "";
+    ASSERT_TRUE(ReadEffectModel(copy.get(), once.size(), model, fault, sizeof(fault))) << fault;
+    ASSERT_EQ(model.parameters.size(), 1u);
+    const std::vector<AnnotationDecl>& notes = model.parameters[0].annotations;
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].name, "UIName");
+    EXPECT_EQ(notes[0].text, "Colour");
+    EXPECT_EQ(notes[1].name, "UIMin");
+    EXPECT_EQ(notes[1].words, (std::vector<uint32_t>{kOne}));
+    ASSERT_EQ(model.techniques.size(), 1u);
+    ASSERT_EQ(model.techniques[0].annotations.size(), 1u);
+    EXPECT_EQ(model.techniques[0].annotations[0].name, "Level");
+    EXPECT_EQ(model.techniques[0].annotations[0].type, 2u);
+    EXPECT_EQ(model.techniques[0].annotations[0].words, (std::vector<uint32_t>{2}));
+    ASSERT_EQ(model.techniques[0].passes.size(), 1u);
+    ASSERT_EQ(model.techniques[0].passes[0].annotations.size(), 1u);
+    EXPECT_EQ(model.techniques[0].passes[0].annotations[0].text, "first");
+}
+
+TEST(EffectModel, RefusesAStringAnnotationWithoutItsText)
+{
+    // Block U: "vColor" at 4, its type at 16, value at 44; "UIName" at 60,
+    // its type at 72, id at 92; "UIMin" at 96, type at 108, value at 136;
+    // "Level" at 140, type at 152, value at 180; "Note" at 184, type at 196,
+    // id at 216; the INT type at 220, "T" at 248, "P" at 256: 264 bytes.
+    // Block S from 272: counts, the parameter at 288, its first annotation
+    // at 304.
+    EXPECT_EQ(Rewrite(Annotated(false)), "a string annotation without its text (at byte 304)");
+}
+
 TEST(EffectModel, WritesThePackedEffectOfTheRunFolderByteForByte)
 {
     const std::vector<uint8_t> packed = ReadFileBytes(PARALLAX_RUN_EFFECT);

@@ -214,7 +214,7 @@ const std::vector<HostileEffectCase>& HostileEffects()
              return OneParameter([](uint32_t name) { return EffectType::Float4(name); },
                                  {kOne, kOne, kOne, kOne}, {{0, 0}});
          },
-         "annotations, which the program's effect does not hold (at byte 128)"},
+         "an annotation without a name (at byte 132)"},
         // Shader code from byte 140.
         {"constant table entry naming a structure without members",
          [] { return VertexShaderPass(ConstantOfAnEmptyStructure()); },
