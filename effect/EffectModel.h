@@ -1,14 +1,15 @@
 // A checked compiled effect read into the program's model of an effect (the
 // packer's EffectSource: numeric, texture and sampler parameters, techniques,
-// passes, states with their kinds and indices, shader code) and written anew
-// by the packer's writer. The platform's effect reader fails on the meaning
-// of files that are well-formed (state values used as pointers, state
-// indices as array indices, objects inside structures), so the program hands
-// it only what this writer wrote.
+// passes, states with their kinds and indices, shader code, named
+// annotations of numbers and strings) and written anew by the packer's
+// writer. The platform's effect reader fails on the meaning of files that
+// are well-formed (state values used as pointers, state indices as array
+// indices, objects inside structures), so the program hands it only what
+// this writer wrote.
 //
 // The model holds what the program's effect can use and refuses the rest,
-// naming the byte: annotations, arrays, structures, strings and shader
-// objects as parameters; states whose value or index does not fit the
+// naming the byte: unnamed annotations, arrays, structures, strings and
+// shader objects as parameters; states whose value or index does not fit the
 // platform's table (EffectStateTable.h); array selectors; shader code with a
 // token that the platform's search for the constant table would read as a
 // comment, a constant table of another shape than the packer writes, or a

@@ -71,6 +71,20 @@ bool SameStates(const std::vector<StateDecl>& a, const std::vector<StateDecl>& b
     return true;
 }
 
+bool SameAnnotations(const std::vector<AnnotationDecl>& a, const std::vector<AnnotationDecl>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        if (a[i].name != b[i].name || a[i].type != b[i].type || a[i].typeClass != b[i].typeClass ||
+            a[i].rows != b[i].rows || a[i].columns != b[i].columns || a[i].words != b[i].words ||
+            a[i].text != b[i].text)
+            return false;
+    }
+    return true;
+}
+
 bool SameModel(const EffectSource& a, const EffectSource& b)
 {
     if (a.parameters.size() != b.parameters.size() || a.techniques.size() != b.techniques.size())
@@ -83,18 +97,20 @@ bool SameModel(const EffectSource& a, const EffectSource& b)
             x.values.size() != y.values.size() ||
             (!x.values.empty() &&
              std::memcmp(x.values.data(), y.values.data(), x.values.size() * sizeof(float))) ||
-            !SameStates(x.states, y.states))
+            !SameStates(x.states, y.states) || !SameAnnotations(x.annotations, y.annotations))
             return false;
     }
     for (size_t t = 0; t < a.techniques.size(); ++t)
     {
         const TechniqueDecl &x = a.techniques[t], &y = b.techniques[t];
-        if (x.name != y.name || x.passes.size() != y.passes.size())
+        if (x.name != y.name || x.passes.size() != y.passes.size() ||
+            !SameAnnotations(x.annotations, y.annotations))
             return false;
         for (size_t p = 0; p < x.passes.size(); ++p)
         {
             if (x.passes[p].name != y.passes[p].name ||
-                !SameStates(x.passes[p].states, y.passes[p].states))
+                !SameStates(x.passes[p].states, y.passes[p].states) ||
+                !SameAnnotations(x.passes[p].annotations, y.passes[p].annotations))
                 return false;
         }
     }
