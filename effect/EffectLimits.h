@@ -41,6 +41,12 @@ constexpr uint64_t kEntriesFloor = 1024;
 // as given, and a count of 2^31 stops the frame for good.
 constexpr uint32_t kMaxLoopCount = 255;
 
+// Iterations of the innermost body of nested loops: their counts multiply,
+// and four levels of 255 (model 3 nests four) would run a body four billion
+// times a pixel. The model allows 1024, 32 times the longest loop of the
+// program's own effect.
+constexpr uint64_t kMaxNestedLoopIterations = 1024;
+
 // Register types of a shader parameter token (D3DSHADER_PARAM_REGISTER_TYPE).
 enum RegisterType : uint32_t
 {

@@ -17,7 +17,12 @@ using namespace EffectFormat;
 
 namespace
 {
+constexpr uint32_t kOpcodeLoop = 27;
+constexpr uint32_t kOpcodeEndLoop = 29;
+constexpr uint32_t kOpcodeRep = 38;
+constexpr uint32_t kOpcodeEndRep = 39;
 constexpr uint32_t kOpcodeDefI = 48;
+constexpr uint32_t kIntegerConstants = 16; // i0 to i15
 
 const char kUnreadable[] = "a file the effect check did not pass";
 const char kWrongValue[] = "a state whose value is not of the kind its state takes";
@@ -87,14 +92,33 @@ public:
                                  at + 4 * t);
             tokens.push_back(token);
         }
-        if ((opcode & 0xFFFF) == kOpcodeDefI && words >= 3 &&
-            tokens[tokens.size() - words + 2] > EffectLimits::kMaxLoopCount)
+        const uint32_t* parameters = &tokens[tokens.size() - words + 1];
+        switch (opcode & 0xFFFF)
         {
-            char text[96];
-            std::snprintf(text, sizeof(text),
-                          "a loop count above the %u iterations a loop may take",
-                          static_cast<unsigned>(EffectLimits::kMaxLoopCount));
-            return code.Fail(text, at + 8);
+        case kOpcodeDefI:
+            if (words < 3)
+                break;
+            if (parameters[1] > EffectLimits::kMaxLoopCount)
+            {
+                char text[96];
+                std::snprintf(text, sizeof(text),
+                              "a loop count above the %u iterations a loop may take",
+                              static_cast<unsigned>(EffectLimits::kMaxLoopCount));
+                return code.Fail(text, at + 8);
+            }
+            if (IsIntegerRegister(parameters[0]))
+                loopCounts[parameters[0] & (kIntegerConstants - 1)] = parameters[1];
+            break;
+        case kOpcodeRep:
+        case kOpcodeLoop:
+            return EnterLoop(code, at, words, parameters);
+        case kOpcodeEndRep:
+        case kOpcodeEndLoop:
+            if (!nestedIterations.empty())
+                nestedIterations.pop_back();
+            break;
+        default:
+            break;
         }
         return true;
     }
@@ -171,8 +195,47 @@ private:
         return true;
     }
 
+    // A loop's count is that of its integer register (i#.x), from the `defi`
+    // before it; one the code does not define counts as the longest.
+    bool EnterLoop(const CEffectCursor& code, size_t at, size_t words, const uint32_t* parameters)
+    {
+        const size_t counter = (tokens[tokens.size() - words] & 0xFFFF) == kOpcodeRep ? 0 : 1;
+        uint64_t count = EffectLimits::kMaxLoopCount;
+        if (words > counter + 1)
+        {
+            const uint32_t number = parameters[counter] & 0x7FF;
+            if (number < kIntegerConstants && loopCounts[number] != kUndefined)
+                count = loopCounts[number];
+        }
+        const uint64_t outer = nestedIterations.empty() ? 1 : nestedIterations.back();
+        const uint64_t inner = outer * (count ? count : 1);
+        if (inner > EffectLimits::kMaxNestedLoopIterations)
+        {
+            char text[96];
+            std::snprintf(text, sizeof(text), "loops nested into more than %u iterations",
+                          static_cast<unsigned>(EffectLimits::kMaxNestedLoopIterations));
+            return code.Fail(text, at);
+        }
+        nestedIterations.push_back(inner);
+        return true;
+    }
+
+    static bool IsIntegerRegister(uint32_t token)
+    {
+        const uint32_t type = ((token >> 28) & 0x7) | ((token >> 8) & 0x18);
+        return type == EffectLimits::kRegisterConstInt && (token & 0x7FF) < kIntegerConstants;
+    }
+
+    static constexpr uint32_t kUndefined = 0xFFFFFFFF;
     const EffectSource& model;
     bool tableSeen = false;
+    // Per integer register, the count its `defi` gives (kUndefined: none).
+    uint32_t loopCounts[kIntegerConstants] = {kUndefined, kUndefined, kUndefined, kUndefined,
+                                              kUndefined, kUndefined, kUndefined, kUndefined,
+                                              kUndefined, kUndefined, kUndefined, kUndefined,
+                                              kUndefined, kUndefined, kUndefined, kUndefined};
+    // Per open loop, the iterations of its body.
+    std::vector<uint64_t> nestedIterations;
 };
 
 class CModelReader

@@ -79,6 +79,13 @@ TEST(EffectModel, TakesTheLongestLoopThePlatformAllows)
     EXPECT_EQ(std::vector<uint8_t>(rewritten.end() - code.size(), rewritten.end()), code);
 }
 
+TEST(EffectModel, TakesNestedLoopsUpToTheirBound)
+{
+    EXPECT_EQ(Rewrite(VertexShaderPass(NestedRepeats(32))), "");
+    EXPECT_EQ(Rewrite(VertexShaderPass(NestedRepeats(33))),
+              "loops nested into more than 1024 iterations (at byte 176)");
+}
+
 TEST(EffectModel, TakesStateIndicesUpToTheirTablesBound)
 {
     EXPECT_EQ(Rewrite(OneState(kStateLightEnable, 7)), "");

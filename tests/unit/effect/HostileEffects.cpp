@@ -130,6 +130,12 @@ std::vector<uint32_t> RepeatTimes(uint32_t count)
         {0x05000030, 0xF00F0000, count, 0, 1, 0, 0x01000026, 0xF0E40000, 0x00000027});
 }
 
+std::vector<uint32_t> NestedRepeats(uint32_t count)
+{
+    return VertexShader({0x05000030, 0xF00F0000, count, 0, 1, 0, 0x01000026, 0xF0E40000, 0x01000026,
+                         0xF0E40000, 0x00000027, 0x00000027});
+}
+
 // A shader whose constant table holds one constant "s", a structure without
 // members, at table offset 28: code byte 40, file byte 180.
 std::vector<uint32_t> ConstantOfAnEmptyStructure()
@@ -225,6 +231,9 @@ const std::vector<HostileEffectCase>& HostileEffects()
          "comment (at byte 152)"},
         {"rep count of 2 to the 31", [] { return VertexShaderPass(RepeatTimes(0x80000000)); },
          "a loop count above the 255 iterations a loop may take (at byte 152)"},
+        // The inner rep at code byte 36.
+        {"nested rep counts of 255", [] { return VertexShaderPass(NestedRepeats(255)); },
+         "loops nested into more than 1024 iterations (at byte 176)"},
         {"rep count of 256", [] { return VertexShaderPass(RepeatTimes(256)); },
          "a loop count above the 255 iterations a loop may take (at byte 152)"},
     };

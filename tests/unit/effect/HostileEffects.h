@@ -3,10 +3,10 @@
 // wrong kind (its bytes used as a pointer), a state index used as an array
 // index, array selectors, vertex fragments, structures mixing numbers and
 // objects, unnamed annotations, a constant table naming a structure without
-// members or hidden in `def` values, a `rep` count of 2^31. Each comes with
-// the fault and the byte the program's model of an effect refuses it with,
-// worked out by hand from the layout of CEffectFileWriter. The builders are
-// there for other fixtures too. Plain C++ with no platform headers.
+// members or hidden in `def` values, a `rep` count of 2^31, nested loops.
+// Each comes with the fault and the byte the program's model of an effect
+// refuses it with, worked out by hand from the layout of CEffectFileWriter.
+// The builders are there for other fixtures too. Plain C++ with no platform headers.
 #pragma once
 
 #include "effect/EffectFormat.h"
@@ -69,4 +69,6 @@ std::vector<uint8_t> VertexShaderPass(const std::vector<uint32_t>& code,
 std::vector<uint32_t> VertexShader(const std::vector<uint32_t>& instructions);
 // defi i0, count, 0, 1, 0; rep i0; endrep.
 std::vector<uint32_t> RepeatTimes(uint32_t count);
+// defi i0, count, 0, 1, 0; rep i0; rep i0; endrep; endrep.
+std::vector<uint32_t> NestedRepeats(uint32_t count);
 } // namespace EffectFixtures
