@@ -21,7 +21,7 @@ class BadEffectFiles : public testing::TestWithParam<HostileEffectCase>
 {
 };
 
-TEST_P(BadEffectFiles, AreRefusedWithOneErrorBoxAndTheSceneRunsWithoutTheTeapot)
+TEST_P(BadEffectFiles, ShowOneErrorBoxAndRunWithoutTeapot)
 {
     const HostileEffectCase& entry = GetParam();
     const std::string folder = CopyRunFolder();
