@@ -4,8 +4,8 @@
 # an emptied and a garbage hlsl.fx, and effects well-formed but hostile to the
 # platform's reader, each give one "ERROR" box naming the file and the cause,
 # then the scene without the teapot with the bottom line saying so, until Esc
-# ends the program with 0; a t-pot.x holding two meshes ends
-# with the media message, never a crash; started from another folder it ends
+# ends the program with 0; a t-pot.x holding two meshes runs as one mesh,
+# with no box; started from another folder it ends
 # with its boxes and exit code 0; a read-only run folder runs as any other.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/demo-common.sh"
@@ -76,7 +76,8 @@ for hostile in \
     bad_media_effect "effect-${hostile%%|*}" "it holds what the program's effect cannot:\\n${hostile#*|}"
 done
 
-# Two meshes in one file: the loader's merged mesh points past its vertices.
+# Two meshes in one file: our reader merges them soundly (the platform's
+# loader pointed the second's faces past its vertices), and the scene runs.
 e2e_use_run_copy teapot-two-meshes
 cat >"$E2E_RUN_DIR/t-pot.x" <<'EOF'
 xof 0303txt 0032
@@ -94,11 +95,11 @@ Mesh right {
 }
 EOF
 e2e_start
-# The boxes carry the caption of the main window: know which one that is.
 e2e_wait_window
-demo_answer_box main box-two-meshes
-e2e_check 'two meshes: the refusal is traced with the file' bad_media_traced 't-pot.x: mesh refused, face 2 names vertex'
-e2e_check 'two meshes: no reference-device offer' bash -c "! grep -qaF 'reference rasterizer' '$E2E_LOG'"
+e2e_wait_scene
+e2e_check 'two meshes: no box' bash -c '! xdotool search --onlyvisible --name "^(ERROR|main)\$" | grep -v "^'"$E2E_WINDOW"'\$" | grep -q .'
+e2e_check 'two meshes: no refusal traced' bash -c "! grep -qaF 'mesh refused' '$E2E_LOG'"
+e2e_press Escape
 e2e_wait_exit
 e2e_check 'two meshes: exit code 0' test "$E2E_EXIT_CODE" -eq 0
 e2e_wait_wineserver_gone
