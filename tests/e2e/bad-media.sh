@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Bad media with the real program, for what only its own boxes and its exit
 # show (the whole matrix runs in process in the badmedia device tests): a cut,
-# an emptied and a garbage hlsl.fx each give one "ERROR" box naming the file
-# and the cause, then the scene without the teapot with the bottom line saying
-# so, until Esc ends the program with 0; a t-pot.x holding two meshes runs
-# as one mesh, with no box; started from another folder it finds its media
-# beside itself and runs; a read-only run folder runs as any other.
+# an emptied and a garbage hlsl.fx, and effects well-formed but hostile to the
+# platform's reader, each give one "ERROR" box naming the file and the cause,
+# then the scene without the teapot with the bottom line saying so, until Esc
+# ends the program with 0; a t-pot.x holding two meshes runs as one mesh,
+# with no box; started from another folder it finds its media beside itself
+# and runs; a read-only run folder runs as any other.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/demo-common.sh"
 e2e_init "$@"
@@ -65,6 +66,19 @@ bad_media_effect effect-empty 'it is empty.'
 e2e_use_run_copy effect-garbage
 head -c 3000 /dev/urandom >"$E2E_RUN_DIR/hlsl.fx"
 bad_media_effect effect-garbage 'it is not a compiled effect'
+
+# Effects that pass the check but hold what the platform's effect reader
+# mishandles (from the effect tests' hostile set, kept as fuzz seeds): the
+# program's model refuses them, so D3DX never reads them.
+hostile_effects="$(dirname "$0")/../../effect/fuzz/effect_file/corpus"
+for hostile in \
+    'rep-count-of-2-to-the-31|a loop count above the 255 iterations a loop may take (at byte 152)' \
+    'constant-table-hidden-in-def-values|a shader token that the platform'\''s search for the constant table would read as a comment (at byte 152)' \
+    'texture-state-given-a-float-vector|a state whose value is not of the kind its state takes (at byte 120)'; do
+    e2e_use_run_copy "effect-${hostile%%|*}"
+    cp "$hostile_effects/model-${hostile%%|*}.fx" "$E2E_RUN_DIR/hlsl.fx"
+    bad_media_effect "effect-${hostile%%|*}" "it holds what the program's effect cannot:\\n${hostile#*|}"
+done
 
 # Two meshes in one file: our reader merges them soundly (the platform's
 # loader pointed the second's faces past its vertices), and the scene runs.
