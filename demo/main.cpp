@@ -17,6 +17,7 @@
 #include <new>
 
 #include "demo/ClearColor.h"
+#include "demo/CommandLineStart.h"
 #include "demo/SceneView.h"
 #include "demo/EffectLoading.h"
 #include "demo/OcclusionPass.h"
@@ -214,6 +215,7 @@ HRESULT CParallaxApp::CreateDeviceResources()
         }
     }
 
+    ApplyStartTechnique();
     if (overlayFont)
         overlayFont->BuildAtlas(renderDevice);
     return S_OK;
@@ -380,6 +382,8 @@ KeyState* CParallaxApp::ReadKeys(KeyState* state)
 HRESULT CParallaxApp::UpdateFrame()
 {
     ReadKeys(&keys);
+    if (benchmark.Active())
+        StepBenchmarkFrame();
 
     if (keys.space)
     {
@@ -389,8 +393,8 @@ HRESULT CParallaxApp::UpdateFrame()
     }
     // O is read like Space, once per press; it switches only where the
     // device runs the occlusion pass.
-    if (running && (keyStateQuery(kOcclusionKey) & kDownAndPressed) == kDownAndPressed &&
-        occlusionHandle)
+    if (running && !benchmark.Active() &&
+        (keyStateQuery(kOcclusionKey) & kDownAndPressed) == kDownAndPressed && occlusionHandle)
         occlusionOn = !occlusionOn;
 
     yaw += Step(keys.left, keys.right, frameDelta);
@@ -497,8 +501,16 @@ HRESULT CParallaxApp::RenderFrame()
 
     DrawOverlay();
     renderDevice->EndScene();
+    if (benchmark.Active())
+        SaveBenchmarkPicture();
     loadingOnScreen = false;
     return S_OK;
+}
+
+const char* CParallaxApp::ActiveTechniqueName() const
+{
+    return occlusionOn && occlusionHandle ? kOcclusionPassName
+                                          : kTechniqueNames[shaderIndex == 1 ? 1 : 0];
 }
 
 HRESULT CParallaxApp::DrawOverlay()
@@ -508,9 +520,7 @@ HRESULT CParallaxApp::DrawOverlay()
     float y = static_cast<float>(backBufferInfo.Height);
     char szMsg[kTextSize];
 
-    const char* technique = occlusionOn && occlusionHandle
-                                ? kOcclusionPassName
-                                : kTechniqueNames[shaderIndex == 1 ? 1 : 0];
+    const char* technique = ActiveTechniqueName();
     if (effect)
         std::snprintf(szMsg, kTextSize, "SHADER %s", technique);
     else
@@ -523,7 +533,12 @@ HRESULT CParallaxApp::DrawOverlay()
     y -= kOverlayLineStep;
     overlayFont->DrawString(kOverlayLeft, y, kOverlayColor, szMsg, 0);
 
-    CopyBoundedString(szMsg, statsLine, kTextSize);
+    // A benchmark's frames are the same in every run; the measured rate is not.
+    if (benchmark.Active())
+        std::snprintf(szMsg, kTextSize, "benchmark frame %lu (%ux%u)", benchmark.FrameNumber(),
+                      backBufferInfo.Width, backBufferInfo.Height);
+    else
+        CopyBoundedString(szMsg, statsLine, kTextSize);
     y -= kOverlayLineStep;
     overlayFont->DrawString(kOverlayLeft, y, kOverlayColor, szMsg, 0);
     return S_OK;
@@ -560,10 +575,24 @@ LRESULT CParallaxApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
-    CParallaxApp app;
-    InitCommonControls();
+    // A bad command line ends here, before any window or device.
+    StartOptions options;
     int result = 0;
-    if (SUCCEEDED(app.Create(instance)))
+    if (!ReadProgramCommandLine(&options, &result))
+        return result;
+    CParallaxApp app;
+    app.ApplyStartOptions(options);
+    InitCommonControls();
+    const HRESULT hr = app.Create(instance);
+    if (SUCCEEDED(hr))
         result = app.Run();
+    else
+        result = ExitCodeForFailedStart(hr, options);
+    if (app.exitCode)
+        return app.exitCode;
+    // A benchmark that ended before its results (a fatal error, a closed
+    // window) did not run.
+    if (options.benchmark && SUCCEEDED(hr) && !app.benchmark.Finished())
+        return kExitBenchmarkFailed;
     return result;
 }
