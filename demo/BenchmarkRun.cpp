@@ -16,28 +16,29 @@ namespace
 {
 // The camera's path: a slow turn about the teapot, rising and falling, coming
 // nearer and going away, all within the views a user reaches with the keys.
-constexpr float kPathTurnRate = 0.3f;
-constexpr float kPathPitchSwing = 0.2f;
-constexpr float kPathPitchRate = 0.7f;
-constexpr float kPathDistanceSwing = 0.8f;
-constexpr float kPathDistanceRate = 0.4f;
+struct CameraPath
+{
+    float turnRate;      // radians a second
+    float pitchSwing;    // radians either way
+    float pitchRate;     // radians of the swing's phase a second
+    float distanceSwing; // scene units either way
+    float distanceRate;
+};
+constexpr CameraPath kCameraPath = {0.3f, 0.2f, 0.7f, 0.8f, 0.4f};
 // Room for the frames of a run at a high rate without growing while measuring.
 constexpr double kFramesReservedPerSecond = 2000.0;
 constexpr std::size_t kMostFramesReserved = 1u << 22;
 
-const char* DeviceTypeName(D3DDEVTYPE type)
+// The device's type as the overlay's device line names it: its first word.
+void CopyDeviceType(const char* deviceLabel, char* type, std::size_t size)
 {
-    switch (type)
+    std::size_t n = 0;
+    while (deviceLabel[n] && deviceLabel[n] != ' ' && n + 1 < size)
     {
-    case D3DDEVTYPE_HAL:
-        return "HAL";
-    case D3DDEVTYPE_REF:
-        return "REF";
-    case D3DDEVTYPE_SW:
-        return "SW";
-    default:
-        return "other";
+        type[n] = deviceLabel[n];
+        ++n;
     }
+    type[n] = '\0';
 }
 
 // A text field of the CSV: quoted, with its quotes doubled.
@@ -84,15 +85,15 @@ bool CBenchmarkRun::BeginFrame()
     const LONGLONG now = Now();
     ++frameNumber;
     if (frameNumber == 1)
-        firstFrameStart = now;
+        ticks.firstFrameStart = now;
 
     if (measuring)
     {
-        const LONGLONG spent = now - previousFrameStart - excludedTicks;
+        const LONGLONG spent = now - ticks.previousFrameStart - ticks.excluded;
         frameMs.push_back(static_cast<float>(static_cast<double>(spent) * 1000.0 /
                                              static_cast<double>(ticksPerSecond)));
         const double measuredSeconds =
-            static_cast<double>(now - measureStart) / static_cast<double>(ticksPerSecond);
+            static_cast<double>(now - ticks.measureStart) / static_cast<double>(ticksPerSecond);
         if (options.frameLimit ? frameMs.size() >= options.frameLimit
                                : measuredSeconds >= options.runSeconds)
         {
@@ -100,14 +101,14 @@ bool CBenchmarkRun::BeginFrame()
             measuredPartOver = true;
         }
     }
-    else if (!measuredPartOver && static_cast<double>(now - firstFrameStart) >=
+    else if (!measuredPartOver && static_cast<double>(now - ticks.firstFrameStart) >=
                                       options.warmUpSeconds * static_cast<double>(ticksPerSecond))
     {
         measuring = true;
-        measureStart = now;
+        ticks.measureStart = now;
     }
-    previousFrameStart = now;
-    excludedTicks = 0;
+    ticks.previousFrameStart = now;
+    ticks.excluded = 0;
 
     if (measuredPartOver && (options.screenshotFrame == 0 || pictureTaken))
     {
@@ -126,14 +127,15 @@ bool CBenchmarkRun::PictureDue() const
 void CBenchmarkRun::NotePictureTaken(LONGLONG ticksSpent)
 {
     pictureTaken = true;
-    excludedTicks += ticksSpent;
+    ticks.excluded += ticksSpent;
 }
 
 void CBenchmarkRun::PlaceCamera(float t, float* pitch, float* yaw, float* eyeDistance)
 {
-    *yaw = kStartYaw + kPathTurnRate * t;
-    *pitch = kStartPitch + kPathPitchSwing * std::sin(kPathPitchRate * t);
-    *eyeDistance = kStartEyeDistance + kPathDistanceSwing * std::sin(kPathDistanceRate * t);
+    *yaw = kStartYaw + kCameraPath.turnRate * t;
+    *pitch = kStartPitch + kCameraPath.pitchSwing * std::sin(kCameraPath.pitchRate * t);
+    *eyeDistance =
+        kStartEyeDistance + kCameraPath.distanceSwing * std::sin(kCameraPath.distanceRate * t);
 }
 
 void CParallaxApp::StepBenchmarkFrame()
@@ -182,7 +184,8 @@ void CParallaxApp::FinishBenchmark()
     const char* device = chosenSettings.CurrentAdapter()
                              ? chosenSettings.CurrentAdapter()->identifier.Description
                              : "";
-    const char* type = DeviceTypeName(chosenSettings.CurrentDeviceType());
+    char type[16];
+    CopyDeviceType(deviceLabel, type, sizeof type);
     const char* format = FormatToName(backBufferInfo.Format, false);
 
     if (options.csvPath[0])

@@ -44,15 +44,18 @@ private:
 
     StartOptions options;
     bool active = false;
+    LONGLONG ticksPerSecond = 1;
+    // Counter readings: the first frame's start, the measured part's, the
+    // previous frame's, and the time of this frame that is not its own.
+    struct Readings
+    {
+        LONGLONG firstFrameStart, measureStart, previousFrameStart, excluded;
+    } ticks = {};
+    unsigned long frameNumber = 0;
+    std::vector<float> frameMs;
+    // The phases: warm-up, measuring, measured part over, finished.
     bool measuring = false;
     bool measuredPartOver = false;
     bool finished = false;
     bool pictureTaken = false;
-    LONGLONG ticksPerSecond = 1;
-    LONGLONG firstFrameStart = 0;
-    LONGLONG measureStart = 0;
-    LONGLONG previousFrameStart = 0;
-    LONGLONG excludedTicks = 0;
-    unsigned long frameNumber = 0;
-    std::vector<float> frameMs;
 };

@@ -116,6 +116,31 @@ bool SameWord(const wchar_t* text, const char* word)
     return !*text && !*word;
 }
 
+template <class T> struct NamedValue
+{
+    const char* name;
+    T value;
+};
+
+const NamedValue<VsyncChoice> kVsyncWords[] = {{"on", VsyncChoice::On}, {"off", VsyncChoice::Off}};
+const NamedValue<TechniqueChoice> kTechniqueWords[] = {
+    {"parallax", TechniqueChoice::Parallax},
+    {"bump", TechniqueChoice::Bump},
+    {"occlusion", TechniqueChoice::Occlusion},
+};
+
+template <class T, std::size_t N>
+bool FindWord(const wchar_t* text, const NamedValue<T> (&words)[N], T* value)
+{
+    for (const NamedValue<T>& word : words)
+        if (SameWord(text, word.name))
+        {
+            *value = word.value;
+            return true;
+        }
+    return false;
+}
+
 bool EndsWith(const wchar_t* text, const char* ending)
 {
     const std::size_t length = std::wcslen(text);
@@ -143,27 +168,11 @@ void QuoteValue(const wchar_t* value, char* out, std::size_t outSize)
     out[n] = '\0';
 }
 
-enum OptionBit : unsigned
-{
-    kWidthBit = 1u << 0,
-    kHeightBit = 1u << 1,
-    kFullscreenBit = 1u << 2,
-    kAdapterBit = 1u << 3,
-    kVsyncBit = 1u << 4,
-    kTechniqueBit = 1u << 5,
-    kBenchmarkBit = 1u << 6,
-    kWarmUpBit = 1u << 7,
-    kRunBit = 1u << 8,
-    kFramesBit = 1u << 9,
-    kCsvBit = 1u << 10,
-    kFrameTimesBit = 1u << 11,
-    kScreenshotBit = 1u << 12,
-};
-
 enum class ValueKind
 {
-    None,
-    ClientSize,
+    None, // a switch: sets the option's flag
+    ClientWidth,
+    ClientHeight,
     Adapter,
     Vsync,
     Technique,
@@ -178,26 +187,28 @@ struct OptionSpec
 {
     const char* name;
     const char* otherName; // or null
-    unsigned bit;
     ValueKind kind;
     bool benchmarkOnly;
+    bool StartOptions::*flag; // of a switch
 };
 
 const OptionSpec kOptions[] = {
-    {"-w", nullptr, kWidthBit, ValueKind::ClientSize, false},
-    {"-h", nullptr, kHeightBit, ValueKind::ClientSize, false},
-    {"-f", nullptr, kFullscreenBit, ValueKind::None, false},
-    {"--adapter", nullptr, kAdapterBit, ValueKind::Adapter, false},
-    {"--vsync", nullptr, kVsyncBit, ValueKind::Vsync, false},
-    {"--technique", nullptr, kTechniqueBit, ValueKind::Technique, false},
-    {"-b", "--benchmark", kBenchmarkBit, ValueKind::None, false},
-    {"-bw", nullptr, kWarmUpBit, ValueKind::WarmUpSeconds, true},
-    {"-br", nullptr, kRunBit, ValueKind::RunSeconds, true},
-    {"-bfs", nullptr, kFramesBit, ValueKind::FrameCount, true},
-    {"-bf", nullptr, kCsvBit, ValueKind::File, true},
-    {"-bt", nullptr, kFrameTimesBit, ValueKind::None, true},
-    {"--screenshot-at", nullptr, kScreenshotBit, ValueKind::FrameAndFile, true},
+    {"-w", nullptr, ValueKind::ClientWidth, false, nullptr},
+    {"-h", nullptr, ValueKind::ClientHeight, false, nullptr},
+    {"-f", nullptr, ValueKind::None, false, &StartOptions::fullscreen},
+    {"--adapter", nullptr, ValueKind::Adapter, false, nullptr},
+    {"--vsync", nullptr, ValueKind::Vsync, false, nullptr},
+    {"--technique", nullptr, ValueKind::Technique, false, nullptr},
+    {"-b", "--benchmark", ValueKind::None, false, &StartOptions::benchmark},
+    {"-bw", nullptr, ValueKind::WarmUpSeconds, true, nullptr},
+    {"-br", nullptr, ValueKind::RunSeconds, true, nullptr},
+    {"-bfs", nullptr, ValueKind::FrameCount, true, nullptr},
+    {"-bf", nullptr, ValueKind::File, true, nullptr},
+    {"-bt", nullptr, ValueKind::None, true, &StartOptions::frameTimes},
+    {"--screenshot-at", nullptr, ValueKind::FrameAndFile, true, nullptr},
 };
+constexpr std::size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
+static_assert(kOptionCount <= 32, "one bit of a seen-mask per option");
 
 bool IsExactly(const wchar_t* text, const char* name)
 {
@@ -233,11 +244,13 @@ public:
 
 private:
     bool Fail(const char* format, const char* first, const char* second = "",
-              const char* third = "")
+              const char* third = "", const char* fourth = "")
     {
-        std::snprintf(message, messageSize, format, first, second, third);
+        std::snprintf(message, messageSize, format, first, second, third, fourth);
         return false;
     }
+    bool Judge(NumberRead read, const OptionSpec& spec, const wchar_t* value, const char* what,
+               const char* range);
     bool Take(const OptionSpec& spec, const wchar_t** value);
     bool Apply(const OptionSpec& spec, StartOptions* options);
     bool ReadNumber(const OptionSpec& spec, const wchar_t* value, unsigned long lowest,
@@ -261,41 +274,31 @@ bool CArgumentReader::Take(const OptionSpec& spec, const wchar_t** value)
     return true;
 }
 
+bool CArgumentReader::Judge(NumberRead read, const OptionSpec& spec, const wchar_t* value,
+                            const char* what, const char* range)
+{
+    if (read == NumberRead::Ok)
+        return true;
+    char quoted[kQuotedValueLength + 4];
+    QuoteValue(value, quoted, sizeof quoted);
+    if (read == NumberRead::NotANumber)
+        return Fail("%s: \"%s\" is not %s (%s)", spec.name, quoted, what, range);
+    return Fail("%s: %s is out of range (%s)", spec.name, quoted, range);
+}
+
 bool CArgumentReader::ReadNumber(const OptionSpec& spec, const wchar_t* value, unsigned long lowest,
                                  unsigned long highest, unsigned long* out)
 {
-    char quoted[kQuotedValueLength + 4];
-    QuoteValue(value, quoted, sizeof quoted);
     char range[48];
     std::snprintf(range, sizeof range, "%lu to %lu", lowest, highest);
-    switch (ReadWholeNumber(value, lowest, highest, out))
-    {
-    case NumberRead::Ok:
-        return true;
-    case NumberRead::NotANumber:
-        return Fail("%s: \"%s\" is not a number (%s)", spec.name, quoted, range);
-    case NumberRead::OutOfRange:
-        break;
-    }
-    return Fail("%s: %s is out of range (%s)", spec.name, quoted, range);
+    return Judge(ReadWholeNumber(value, lowest, highest, out), spec, value, "a number", range);
 }
 
 bool CArgumentReader::ReadTime(const OptionSpec& spec, const wchar_t* value, bool zeroAllowed,
                                double* out)
 {
-    char quoted[kQuotedValueLength + 4];
-    QuoteValue(value, quoted, sizeof quoted);
-    const char* range = zeroAllowed ? "0 to 86400 seconds" : "more than 0, at most 86400 seconds";
-    switch (ReadSeconds(value, zeroAllowed, out))
-    {
-    case NumberRead::Ok:
-        return true;
-    case NumberRead::NotANumber:
-        return Fail("%s: \"%s\" is not a number of seconds (%s)", spec.name, quoted, range);
-    case NumberRead::OutOfRange:
-        break;
-    }
-    return Fail("%s: %s is out of range (%s)", spec.name, quoted, range);
+    return Judge(ReadSeconds(value, zeroAllowed, out), spec, value, "a number of seconds",
+                 zeroAllowed ? "0 to 86400 seconds" : "more than 0, at most 86400 seconds");
 }
 
 bool CArgumentReader::ReadPath(const OptionSpec& spec, const wchar_t* value, wchar_t* out)
@@ -321,16 +324,14 @@ bool CArgumentReader::Apply(const OptionSpec& spec, StartOptions* options)
     switch (spec.kind)
     {
     case ValueKind::None:
-        if (spec.bit == kFullscreenBit)
-            options->fullscreen = true;
-        else if (spec.bit == kBenchmarkBit)
-            options->benchmark = true;
-        else
-            options->frameTimes = true;
+        options->*spec.flag = true;
         return true;
-    case ValueKind::ClientSize:
+    case ValueKind::ClientWidth:
         return ReadNumber(spec, value, kMinimumClientSize, kMaximumClientSize,
-                          spec.bit == kWidthBit ? &options->clientWidth : &options->clientHeight);
+                          &options->clientWidth);
+    case ValueKind::ClientHeight:
+        return ReadNumber(spec, value, kMinimumClientSize, kMaximumClientSize,
+                          &options->clientHeight);
     case ValueKind::Adapter:
     {
         unsigned long ordinal = 0;
@@ -340,23 +341,11 @@ bool CArgumentReader::Apply(const OptionSpec& spec, StartOptions* options)
         return true;
     }
     case ValueKind::Vsync:
-        if (SameWord(value, "on"))
-            options->vsync = VsyncChoice::On;
-        else if (SameWord(value, "off"))
-            options->vsync = VsyncChoice::Off;
-        else
-            return Fail("%s: \"%s\" is not on or off", spec.name, quoted);
-        return true;
+        return FindWord(value, kVsyncWords, &options->vsync) ||
+               Fail("%s: \"%s\" is not on or off", spec.name, quoted);
     case ValueKind::Technique:
-        if (SameWord(value, "parallax"))
-            options->technique = TechniqueChoice::Parallax;
-        else if (SameWord(value, "bump"))
-            options->technique = TechniqueChoice::Bump;
-        else if (SameWord(value, "occlusion"))
-            options->technique = TechniqueChoice::Occlusion;
-        else
-            return Fail("%s: \"%s\" is not parallax, bump or occlusion", spec.name, quoted);
-        return true;
+        return FindWord(value, kTechniqueWords, &options->technique) ||
+               Fail("%s: \"%s\" is not parallax, bump or occlusion", spec.name, quoted);
     case ValueKind::WarmUpSeconds:
         return ReadTime(spec, value, true, &options->warmUpSeconds);
     case ValueKind::RunSeconds:
@@ -406,7 +395,8 @@ CommandLineVerdict CArgumentReader::Read(StartOptions* options)
             Fail("\"%s\" is not an option", quoted);
             return CommandLineVerdict::Invalid;
         }
-        if (seen & spec->bit)
+        const unsigned bit = 1u << static_cast<unsigned>(spec - kOptions);
+        if (seen & bit)
         {
             // As the user wrote it: -b and --benchmark are one option.
             char quoted[kQuotedValueLength + 4];
@@ -414,7 +404,7 @@ CommandLineVerdict CArgumentReader::Read(StartOptions* options)
             Fail("%s is given twice", quoted);
             return CommandLineVerdict::Invalid;
         }
-        seen |= spec->bit;
+        seen |= bit;
         if (spec->benchmarkOnly && !benchmarkOption)
             benchmarkOption = spec->name;
         if (!Apply(*spec, options))

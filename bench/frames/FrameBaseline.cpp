@@ -74,11 +74,11 @@ void SetView(IDirect3DDevice9* device, float t, float aspect)
 
 void DrawTextured(IDirect3DDevice9* device, CFileMesh& ground, CFileMesh& teapot, float t)
 {
-    D3DXMATRIX scaling, turn, offset, world;
-    D3DXMatrixScaling(&scaling, 3.0f, 3.0f, 3.0f);
-    D3DXMatrixRotationY(&turn, 3.1415927f);
-    D3DXMatrixTranslation(&offset, 0.0f, -2.0f, 0.0f);
-    world = scaling * turn * offset;
+    // The program's ground: three times larger, turned half round, 2 below.
+    D3DXMATRIX scaling, turn, offset;
+    D3DXMATRIX world = *D3DXMatrixScaling(&scaling, 3.0f, 3.0f, 3.0f) *
+                       *D3DXMatrixRotationY(&turn, 3.1415927f) *
+                       *D3DXMatrixTranslation(&offset, 0.0f, -2.0f, 0.0f);
     device->SetTransform(D3DTS_WORLD, &world);
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
@@ -108,16 +108,23 @@ int main(int argc, char** argv)
     IDirect3D9* direct3d = Direct3DCreate9(D3D_SDK_VERSION);
     if (!window || !direct3d)
         return 1;
-    D3DPRESENT_PARAMETERS params = {};
-    params.Windowed = TRUE;
-    params.BackBufferWidth = width;
-    params.BackBufferHeight = height;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.hDeviceWindow = window;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D16;
-    params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    // In the structure's order: size and format, one buffer, no multisampling,
+    // discard, the window, windowed, D16 made with it, no flags, no refresh
+    // rate, no wait for the retrace.
+    D3DPRESENT_PARAMETERS params = {static_cast<UINT>(width),
+                                    static_cast<UINT>(height),
+                                    D3DFMT_X8R8G8B8,
+                                    1,
+                                    D3DMULTISAMPLE_NONE,
+                                    0,
+                                    D3DSWAPEFFECT_DISCARD,
+                                    window,
+                                    TRUE,
+                                    TRUE,
+                                    D3DFMT_D16,
+                                    0,
+                                    0,
+                                    D3DPRESENT_INTERVAL_IMMEDIATE};
     // The screen's own size is drawn fullscreen, as the program's -f does.
     D3DDISPLAYMODE desktop = {};
     direct3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop);

@@ -9,8 +9,21 @@ source "$(dirname "$0")/demo-common.sh"
 source "$(dirname "$0")/cmdline-common.sh"
 e2e_init "$@"
 
-bottom_line() {
-    demo_crop "$(e2e_screenshot "scene-$1")" "bottom-$1" 0 492 512 20
+# lines_around_space BEFORE AFTER: the bottom line before and after one Space,
+# into the files BEFORE_LINE and AFTER_LINE.
+lines_around_space() {
+    sleep 1
+    BEFORE_LINE=$(demo_bottom_line "$1")
+    e2e_press space
+    sleep 0.5
+    AFTER_LINE=$(demo_bottom_line "$2")
+}
+
+end_with_escape() {
+    e2e_press Escape
+    e2e_wait_exit
+    e2e_check 'exit code is 0' test "$E2E_EXIT_CODE" -eq 0
+    e2e_wait_wineserver_gone
 }
 
 e2e_note 'a plain start: the parallax line, and the bump line after Space'
@@ -18,45 +31,29 @@ cmdline_start "$E2E_DEBUG_FRAMES"
 e2e_wait_window
 e2e_wait_scene
 e2e_check 'a plain start has the 512x512 client area' e2e_client_size_is 512 512
-sleep 1
-parallax=$(bottom_line parallax)
-e2e_press space
-sleep 0.5
-bump=$(bottom_line bump)
+lines_around_space parallax bump
+parallax=$BEFORE_LINE bump=$AFTER_LINE
 e2e_check "Space changes the bottom line ($(demo_differing "$parallax" "$bump") pixels differ)" \
     test "$(demo_differing "$parallax" "$bump")" -gt 50
-e2e_press Escape
-e2e_wait_exit
-e2e_check 'exit code is 0' test "$E2E_EXIT_CODE" -eq 0
-e2e_wait_wineserver_gone
+end_with_escape
 
 e2e_note '--technique bump'
 cmdline_start "$E2E_DEBUG_FRAMES" --technique bump
 e2e_wait_window
 e2e_wait_scene
-sleep 1
-started=$(bottom_line technique-bump)
-e2e_check "the bottom line is the bump line ($(demo_differing "$bump" "$started") pixels differ)" \
-    test "$(demo_differing "$bump" "$started")" -eq 0
-e2e_press space
-sleep 0.5
-flipped=$(bottom_line technique-bump-space)
-e2e_check "and Space brings the parallax line ($(demo_differing "$parallax" "$flipped") pixels differ)" \
-    test "$(demo_differing "$parallax" "$flipped")" -eq 0
-e2e_press Escape
-e2e_wait_exit
-e2e_check 'exit code is 0' test "$E2E_EXIT_CODE" -eq 0
-e2e_wait_wineserver_gone
+lines_around_space technique-bump technique-bump-space
+e2e_check "the bottom line is the bump line ($(demo_differing "$bump" "$BEFORE_LINE") pixels differ)" \
+    test "$(demo_differing "$bump" "$BEFORE_LINE")" -eq 0
+e2e_check "and Space brings the parallax line ($(demo_differing "$parallax" "$AFTER_LINE") pixels differ)" \
+    test "$(demo_differing "$parallax" "$AFTER_LINE")" -eq 0
+end_with_escape
 
 e2e_note '-w 800 -h 600'
 cmdline_start "$E2E_DEBUG_RESETS" -w 800 -h 600
 e2e_wait_window
 e2e_wait_client_size 800 600
 e2e_wait_scene
-e2e_press Escape
-e2e_wait_exit
-e2e_check 'exit code is 0' test "$E2E_EXIT_CODE" -eq 0
-e2e_wait_wineserver_gone
+end_with_escape
 
 e2e_note 'the back buffer of -w 800 -h 600, as the benchmark reports it'
 cmdline_start "$E2E_DEBUG_FRAMES" -b -bw 0 -bfs 5 -w 800 -h 600

@@ -3,6 +3,8 @@
 // device offers it, and no change at all without a request.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "shell/GraphicsApp.h"
 #include "tests/fakes/FakeDirect3D9.h"
 #include "tests/unit/devices/CatalogueScripts.h"
@@ -83,44 +85,41 @@ TEST_F(StartRequest, AnAdapterOutsideTheCatalogueIsRefused)
     EXPECT_TRUE(app.CatalogueHasRequestedAdapter());
 }
 
-TEST_F(StartRequest, TheIntervalIsTakenWhereTheDeviceOffersIt)
+struct IntervalCase
 {
-    struct Case
-    {
-        const char* name;
-        DWORD offered;
-        DWORD wanted;
-        DWORD windowed;
-        DWORD fullscreen;
-    };
-    const Case cases[] = {
-        {"vsync on", kImmediateAndOne, D3DPRESENT_INTERVAL_ONE, D3DPRESENT_INTERVAL_ONE,
-         D3DPRESENT_INTERVAL_ONE},
-        {"vsync off", kImmediateAndOne, D3DPRESENT_INTERVAL_IMMEDIATE,
-         D3DPRESENT_INTERVAL_IMMEDIATE, D3DPRESENT_INTERVAL_IMMEDIATE},
-        {"off where only one is offered", D3DPRESENT_INTERVAL_ONE, D3DPRESENT_INTERVAL_IMMEDIATE,
-         D3DPRESENT_INTERVAL_DEFAULT, D3DPRESENT_INTERVAL_DEFAULT},
-        {"on where only immediate is offered", D3DPRESENT_INTERVAL_IMMEDIATE,
-         D3DPRESENT_INTERVAL_ONE, D3DPRESENT_INTERVAL_IMMEDIATE, D3DPRESENT_INTERVAL_DEFAULT},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        CFakeDirect3D9* fake = new CFakeDirect3D9;
-        fake->AddAdapter("Intervals", 1024, 768, 60, X8);
-        fake->Adapter(0).AddMode(1024, 768, 60, X8);
-        ScriptUsableDevice(fake->Adapter(0).hal, X8, {X8}, c.offered);
-        CGraphicsApp intervals;
-        intervals.direct3d = fake;
-        intervals.enumerator.direct3d = fake;
-        ASSERT_EQ(S_OK, intervals.enumerator.EnumerateAll());
-        intervals.startRequest.presentIntervalWanted = true;
-        intervals.startRequest.presentInterval = c.wanted;
-        ASSERT_EQ(S_OK, intervals.ChooseStartupSettings());
-        EXPECT_EQ(c.windowed, intervals.chosenSettings.windowedPresentInterval);
-        EXPECT_EQ(c.fullscreen, intervals.chosenSettings.fullscreenPresentInterval);
-        intervals.direct3d = nullptr;
-        fake->Release();
-    }
+    const char* name;
+    DWORD offered, wanted;
+    // The halves' intervals after the choice.
+    DWORD windowed, fullscreen;
+};
+
+const IntervalCase kIntervalCases[] = {
+    {"VsyncOn", kImmediateAndOne, D3DPRESENT_INTERVAL_ONE, D3DPRESENT_INTERVAL_ONE,
+     D3DPRESENT_INTERVAL_ONE},
+    {"VsyncOff", kImmediateAndOne, D3DPRESENT_INTERVAL_IMMEDIATE, D3DPRESENT_INTERVAL_IMMEDIATE,
+     D3DPRESENT_INTERVAL_IMMEDIATE},
+    {"OffWhereOnlyOneIsOffered", D3DPRESENT_INTERVAL_ONE, D3DPRESENT_INTERVAL_IMMEDIATE,
+     D3DPRESENT_INTERVAL_DEFAULT, D3DPRESENT_INTERVAL_DEFAULT},
+    {"OnWhereOnlyImmediateIsOffered", D3DPRESENT_INTERVAL_IMMEDIATE, D3DPRESENT_INTERVAL_ONE,
+     D3DPRESENT_INTERVAL_IMMEDIATE, D3DPRESENT_INTERVAL_DEFAULT},
+};
+
+class StartRequestInterval : public StartRequest, public testing::WithParamInterface<IntervalCase>
+{
+};
+
+TEST_P(StartRequestInterval, IsTakenWhereTheDeviceOffersIt)
+{
+    AddAdapter("Intervals", GetParam().offered);
+    Enumerate();
+    app.startRequest.presentIntervalWanted = true;
+    app.startRequest.presentInterval = GetParam().wanted;
+    ASSERT_EQ(S_OK, app.ChooseStartupSettings());
+    EXPECT_EQ(GetParam().windowed, app.chosenSettings.windowedPresentInterval);
+    EXPECT_EQ(GetParam().fullscreen, app.chosenSettings.fullscreenPresentInterval);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, StartRequestInterval, testing::ValuesIn(kIntervalCases),
+                         [](const testing::TestParamInfo<IntervalCase>& info)
+                         { return std::string(info.param.name); });
 } // namespace
