@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # The frame cost of each pass of the program's benchmark mode: parallax.exe
 # -b with --technique bump, parallax and occlusion, against frame-baseline's
-# bare clear and plain textured teapot, at 640x480 and 1024x768 client
-# pixels (the screen's size fullscreen, on both sides), in ROUNDS rounds that alternate the five runs. Each figure is the
-# median over the rounds of the milliseconds per frame (a run's measured
-# duration over its frames); the ratios are to the clear, to the textured
-# pass and to bump mapping, with the goals parallax <= 1.25x bump and
-# occlusion <= 3x bump. Appends its lines to $PARALLAX_BENCH_RESULTS.
+# bare clear and plain textured teapot, at 640x480 and 1024x768 client pixels
+# (the screen's size fullscreen, on both sides), in ROUNDS rounds that
+# alternate the five runs. A run's figure is its median frame, which a stall
+# of the shared machine moves less than the mean; each line gives the median
+# over the rounds in ms and its ratios to the clear, to the textured pass and
+# to bump mapping, with the goals parallax <= 1.25x bump and occlusion <= 3x
+# bump. Appends its lines to $PARALLAX_BENCH_RESULTS.
 #   run-frames.sh FRAME_BASELINE_EXE RUN_DIR WINE_WRAPPER PREFIX
 set -euo pipefail
 baseline=$1 run_dir=$2 wine=$3 prefix=$4
-rounds=${PARALLAX_BENCH_FRAME_ROUNDS:-3}
-seconds=${PARALLAX_BENCH_FRAME_SECONDS:-3}
+rounds=${PARALLAX_BENCH_FRAME_ROUNDS:-5}
+seconds=${PARALLAX_BENCH_FRAME_SECONDS:-2}
 warm_up=1
 results=${PARALLAX_BENCH_RESULTS:-/dev/null}
 work=$(pwd)/frame-cost.work
@@ -23,15 +24,15 @@ fail() {
     exit 1
 }
 
-# ms per frame of one baseline run.
+# The median frame of one baseline run, ms.
 baseline_run() {
     local mode=$1 width=$2 height=$3 out
     out=$(cd "$run_dir" && "$wine" "$prefix" "$baseline" "$mode" "$width" "$height" "$warm_up" "$seconds" 2>/dev/null) ||
         fail "frame-baseline $mode ${width}x$height failed"
-    sed -n 's/.* ms_per_frame=\([0-9.]*\) .*/\1/p' <<<"$out"
+    sed -n 's/.* median_ms=\([0-9.]*\) .*/\1/p' <<<"$out"
 }
 
-# ms per frame of one run of the program's benchmark, from its CSV.
+# The median frame of one run of the program's benchmark, ms, from its CSV.
 program_run() {
     local technique=$1 width=$2 height=$3 csv=$work/$1-$2x$3.csv size
     # The screen's own size only fullscreen: a window that large does not fit.
@@ -42,7 +43,7 @@ program_run() {
         fail "parallax.exe -b --technique $technique ${width}x$height failed"
     awk -F, -v w="$width" -v h="$height" 'NR == 2 {
         if ($4 != w || $5 != h) { print "size " $4 "x" $5 > "/dev/stderr"; exit 1 }
-        printf "%.4f\n", $8 / $9 }' "$csv" || fail "the CSV of $technique ${width}x$height is not ${width}x$height"
+        printf "%.4f\n", $12 }' "$csv" || fail "the CSV of $technique ${width}x$height is not ${width}x$height"
 }
 
 passes="clear textured bump parallax occlusion"
@@ -69,7 +70,7 @@ function median(list,    n, a, i, j, t) {
 }
 { runs[$1 " " $2] = runs[$1 " " $2] " " $4; range[$1 " " $2] = range[$1 " " $2] (range[$1 " " $2] == "" ? "" : "/") sprintf("%.2f", $4) }
 END {
-    printf "frame cost: ms per frame, median of %d rounds of %d s (every round: %s)\n", rounds, seconds, "clear, textured, bump, parallax, occlusion"
+    printf "frame cost: median frame ms, median of %d rounds of %d s (every round: %s)\n", rounds, seconds, "clear, textured, bump, parallax, occlusion"
     split("640x480 1024x768", sizes, " ")
     split("clear textured bump parallax occlusion", passes, " ")
     for (s = 1; s <= 2; s++) {
