@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -314,6 +315,104 @@ TEST(ShaderCode, RegistersBeyondTheModelAreRefused)
     EXPECT_FALSE(CheckShaderCode(reinterpret_cast<const uint8_t*>(model4), sizeof(model4), fault,
                                  sizeof(fault)));
 }
+
+// The registers of each model as the assembly reference lists them ("ps_2_0
+// Registers" ... ): the last of each type is taken, the first past it refused.
+struct RegisterEdge
+{
+    const char* name;
+    uint32_t version;
+    uint32_t type;  // D3DSHADER_PARAM_REGISTER_TYPE
+    uint32_t count; // registers of the type in the model; 0: none
+};
+
+void PrintTo(const RegisterEdge& entry, std::ostream* out)
+{
+    *out << entry.name;
+}
+
+const RegisterEdge kRegisterEdges[] = {
+    {"ps_2_0 temporaries", 0xFFFF0200, 0, 12},
+    {"ps_2_0 colour inputs", 0xFFFF0200, 1, 2},
+    {"ps_2_0 float constants", 0xFFFF0200, 2, 32},
+    {"ps_2_0 texture coordinates", 0xFFFF0200, 3, 8},
+    {"ps_2_0 integer constants", 0xFFFF0200, 7, 0},
+    {"ps_2_0 colour outputs", 0xFFFF0200, 8, 4},
+    {"ps_2_0 depth output", 0xFFFF0200, 9, 1},
+    {"ps_2_0 samplers", 0xFFFF0200, 10, 16},
+    {"ps_2_0 boolean constants", 0xFFFF0200, 14, 0},
+    {"ps_2_0 loop counter", 0xFFFF0200, 15, 0},
+    {"ps_2_0 labels", 0xFFFF0200, 18, 0},
+    {"ps_2_0 predicate", 0xFFFF0200, 19, 0},
+    {"ps_2_x integer constants", 0xFFFF0201, 7, 16},
+    {"ps_2_x boolean constants", 0xFFFF0201, 14, 16},
+    {"ps_2_x predicate", 0xFFFF0201, 19, 1},
+    {"ps_3_0 float constants", 0xFFFF0300, 2, 224},
+    {"ps_3_0 inputs", 0xFFFF0300, 1, 10},
+    {"ps_3_0 temporaries", 0xFFFF0300, 0, 32},
+    {"ps_3_0 texture coordinates", 0xFFFF0300, 3, 0},
+    {"ps_3_0 position and face", 0xFFFF0300, 17, 2},
+    {"ps_3_0 predicate", 0xFFFF0300, 19, 1},
+    {"ps_1_1 temporaries", 0xFFFF0101, 0, 2},
+    {"ps_1_1 textures", 0xFFFF0101, 3, 4},
+    {"ps_1_1 float constants", 0xFFFF0101, 2, 8},
+    {"ps_1_4 temporaries", 0xFFFF0104, 0, 6},
+    {"ps_1_4 textures", 0xFFFF0104, 3, 6},
+    {"vs_1_1 float constants", 0xFFFE0101, 2, 96},
+    {"vs_1_1 inputs", 0xFFFE0101, 1, 16},
+    {"vs_1_1 address", 0xFFFE0101, 3, 1},
+    {"vs_1_1 texture coordinate outputs", 0xFFFE0101, 6, 8},
+    {"vs_1_1 integer constants", 0xFFFE0101, 7, 0},
+    {"vs_2_0 float constants", 0xFFFE0200, 2, 256},
+    {"vs_2_0 integer constants", 0xFFFE0200, 7, 16},
+    {"vs_2_0 boolean constants", 0xFFFE0200, 14, 16},
+    {"vs_2_0 loop counter", 0xFFFE0200, 15, 1},
+    {"vs_2_0 predicate", 0xFFFE0200, 19, 0},
+    {"vs_2_x predicate", 0xFFFE0201, 19, 1},
+    {"vs_3_0 outputs", 0xFFFE0300, 6, 12},
+    {"vs_3_0 samplers", 0xFFFE0300, 10, 4},
+};
+
+// mov r0, <type><number>: the register under test is the source, at byte 12.
+std::vector<uint32_t> MoveFrom(uint32_t version, uint32_t type, uint32_t number)
+{
+    const uint32_t move = (version >> 8 & 0xFF) >= 2 ? 0x02000001u : 0x00000001u;
+    const uint32_t source = 0x80E40000u | (type & 7) << 28 | (type & 0x18) << 8 | (number & 0x7FF);
+    return {version, move, 0x800F0000u, source, 0x0000FFFFu};
+}
+
+std::string ShaderFault(const std::vector<uint32_t>& code)
+{
+    // An exact-size heap copy: a read one word past the end is seen by the sanitizer.
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[code.size() * 4]);
+    std::memcpy(bytes.get(), code.data(), code.size() * 4);
+    char fault[160] = "";
+    return CheckShaderCode(bytes.get(), code.size() * 4, fault, sizeof(fault)) ? "" : fault;
+}
+
+class ShaderRegisters : public testing::TestWithParam<RegisterEdge>
+{
+};
+
+TEST_P(ShaderRegisters, TakesTheLastRegisterOfTheModelAndRefusesTheNext)
+{
+    const RegisterEdge& entry = GetParam();
+    const char* refused = "a shader register beyond what its model has (at byte 12)";
+    if (entry.count > 0)
+        EXPECT_EQ(ShaderFault(MoveFrom(entry.version, entry.type, entry.count - 1)), "");
+    EXPECT_EQ(ShaderFault(MoveFrom(entry.version, entry.type, entry.count)), refused);
+    EXPECT_EQ(ShaderFault(MoveFrom(entry.version, entry.type, 0x7FF)), refused);
+}
+
+std::string RegisterEdgeName(const testing::TestParamInfo<RegisterEdge>& info)
+{
+    std::string words = info.param.name;
+    std::replace(words.begin(), words.end(), '_', ' ');
+    return CaseNameFromWords(words.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Model, ShaderRegisters, testing::ValuesIn(kRegisterEdges),
+                         RegisterEdgeName);
 
 TEST_F(EffectFileCheck, EveryBitFlipEitherPassesOrIsRefusedWithAFault)
 {
