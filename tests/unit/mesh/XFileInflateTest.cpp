@@ -5,6 +5,7 @@
 // declared size.
 #include "mesh/XFileCheck.h"
 #include "mesh/XFileInflate.h"
+#include "tests/support/ExactCopy.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/XFileWriter.h"
 
@@ -33,14 +34,14 @@ Inflated Inflate(const std::string& compressed)
     Inflated result;
     char fault[160] = "";
     size_t size = 0;
-    if (!ReadInflatedSize(compressed.data(), compressed.size(), size, fault, sizeof(fault)))
+    const CExactCopy input(compressed);
+    if (!ReadInflatedSize(input.Data(), input.Size(), size, fault, sizeof(fault)))
     {
         result.fault = fault;
         return result;
     }
     std::vector<uint8_t> output(size + kGuardBytes, kGuard);
-    result.ok = InflateXFile(compressed.data(), compressed.size(), output.data(), size, fault,
-                             sizeof(fault));
+    result.ok = InflateXFile(input.Data(), input.Size(), output.data(), size, fault, sizeof(fault));
     result.fault = fault;
     for (size_t i = size; i < output.size(); ++i)
         EXPECT_EQ(output[i], kGuard) << "written past the declared size at " << i;
@@ -58,6 +59,7 @@ TEST(XFileInflate, WellFormedFilesComeBackWithThePlainForm)
         const char* name;
         std::string file;
         size_t chunk;
+        XChunkHistory history = XChunkHistory::Body;
     } cases[] = {
         {"binary quad, one chunk", BinaryXQuad("brick-red.dds"), 32768},
         {"text quad, chunks of 40", TextXQuad("ground.dds"), 40},
@@ -65,10 +67,13 @@ TEST(XFileInflate, WellFormedFilesComeBackWithThePlainForm)
          32768},
         {"the teapot's first 20000 bytes, chunks of 1000",
          std::string(teapot.begin(), teapot.begin() + 20000), 1000},
+        {"the teapot's first 20000 bytes, chunks of 1000 that look back into none before",
+         std::string(teapot.begin(), teapot.begin() + 20000), 1000, XChunkHistory::None},
+        {"the teapot, chunks of 0xFFFF", std::string(teapot.begin(), teapot.end()), 0xFFFF},
     };
     for (const auto& entry : cases)
     {
-        const Inflated inflated = Inflate(CompressXFile(entry.file, entry.chunk));
+        const Inflated inflated = Inflate(CompressXFile(entry.file, entry.chunk, entry.history));
         EXPECT_TRUE(inflated.ok) << entry.name << ": " << inflated.fault;
         EXPECT_EQ(inflated.file, entry.file) << entry.name;
     }
@@ -77,6 +82,33 @@ TEST(XFileInflate, WellFormedFilesComeBackWithThePlainForm)
         Inflate(CompressXFile(std::string(teapot.begin(), teapot.end()))).file;
     char fault[160] = "";
     EXPECT_TRUE(CheckXFile(whole.data(), whole.size(), fault, sizeof(fault))) << fault;
+}
+
+// A chunk's deflate data may look back 32 KiB into everything inflated
+// before it, as in the cabinet format's MSZIP, not only into the chunk just
+// before.
+TEST(XFileInflate, ChunksLookBackIntoTheLast32KiBOfTheWholeBody)
+{
+    // Noise that deflate cannot shorten but by repeating it: the second copy
+    // of the first 2000 bytes stands 7000 bytes (seven chunks) after it.
+    std::string noise;
+    uint32_t state = 12345;
+    for (int i = 0; i < 7000; ++i)
+    {
+        state = state * 1103515245u + 12345u;
+        noise += static_cast<char>('A' + (state >> 16) % 26);
+    }
+    const std::string file = "xof 0303txt 0032" + noise + noise.substr(0, 2000);
+    const std::string lookingBack = CompressXFile(file, 1000);
+    const std::string alone = CompressXFile(file, 1000, XChunkHistory::None);
+    // The fixture holds what it should: the repeat is coded as a reference.
+    ASSERT_LT(lookingBack.size() + 1000, alone.size());
+    for (const std::string& compressed : {lookingBack, alone})
+    {
+        const Inflated inflated = Inflate(compressed);
+        EXPECT_TRUE(inflated.ok) << inflated.fault;
+        EXPECT_EQ(inflated.file, file);
+    }
 }
 
 // What the bad-media tests write: one chunk of one stored deflate block.
