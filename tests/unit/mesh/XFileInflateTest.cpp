@@ -154,6 +154,10 @@ std::vector<BadCompressed> BadFiles()
     claimsLess[0].inflatedSize = static_cast<uint16_t>(claimsLess[0].inflatedSize - 10);
     std::vector<XChunk> claimsMore = one;
     claimsMore[0].inflatedSize = static_cast<uint16_t>(claimsMore[0].inflatedSize + 10);
+    std::vector<XChunk> claimsOneLess = one;
+    claimsOneLess[0].inflatedSize = static_cast<uint16_t>(claimsOneLess[0].inflatedSize - 1);
+    std::vector<XChunk> claimsOneMore = one;
+    claimsOneMore[0].inflatedSize = static_cast<uint16_t>(claimsOneMore[0].inflatedSize + 1);
     std::vector<XChunk> compressedLies = one;
     compressedLies[0].compressedSize = static_cast<uint16_t>(compressedLies[0].compressedSize + 40);
     std::vector<XChunk> noSignature = one;
@@ -181,6 +185,12 @@ std::vector<BadCompressed> BadFiles()
          "a chunk that inflates to more than it declares (at byte 20)"},
         {"ChunkInflatesShortOfWhatItDeclares", JoinXChunks(quad, total + 10, claimsMore),
          "a chunk that inflates to fewer bytes than it declares (at byte 20)"},
+        {"ChunkInflatesOneByteBeyondWhatItDeclares", JoinXChunks(quad, total - 1, claimsOneLess),
+         "a chunk that inflates to more than it declares (at byte 20)"},
+        {"ChunkInflatesOneByteShortOfWhatItDeclares", JoinXChunks(quad, total + 1, claimsOneMore),
+         "a chunk that inflates to fewer bytes than it declares (at byte 20)"},
+        {"InflatedSizeAllOnes", JoinXChunks(quad, 0xFFFFFFFFu, one),
+         "an inflated size larger than 16 MiB (at byte 16)"},
         {"CompressedSizeLies", JoinXChunks(quad, total, compressedLies),
          "a chunk running past the end of the file (at byte 20)"},
         {"TotalLiesHigh", JoinXChunks(quad, total + 1, one), nullptr},
@@ -226,12 +236,27 @@ TEST(XFileInflate, EveryCutIsRefused)
         EXPECT_FALSE(Inflate(compressed.substr(0, size)).ok) << "cut at " << size;
 }
 
+// The declared size at its bounds: the header alone and 16 MiB are taken.
+TEST(XFileInflate, TheDeclaredSizeIsTakenFromTheHeaderTo16MiB)
+{
+    const std::string quad = BinaryXQuad("brick-red.dds");
+    for (const uint32_t declared : {16u, 16u << 20})
+    {
+        const CExactCopy file(JoinXChunks(quad, declared, CompressXChunks(quad)));
+        char fault[160] = "";
+        size_t size = 0;
+        EXPECT_TRUE(ReadInflatedSize(file.Data(), file.Size(), size, fault, sizeof(fault)))
+            << fault;
+        EXPECT_EQ(size, declared);
+    }
+}
+
 TEST(XFileInflate, AnOutputOfAnotherSizeIsRefused)
 {
-    const std::string compressed = CompressXFile(BinaryXQuad("brick-red.dds"));
+    const CExactCopy compressed(CompressXFile(BinaryXQuad("brick-red.dds")));
     std::vector<uint8_t> output(8);
     char fault[160] = "";
-    EXPECT_FALSE(InflateXFile(compressed.data(), compressed.size(), output.data(), output.size(),
+    EXPECT_FALSE(InflateXFile(compressed.Data(), compressed.Size(), output.data(), output.size(),
                               fault, sizeof(fault)));
     EXPECT_STREQ(fault, "an output of another size than the file declares (at byte 16)");
 }
