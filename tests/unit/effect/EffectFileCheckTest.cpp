@@ -2,6 +2,7 @@
 // effect reader: the demo's own compiled effect passes; every cut of it, and
 // each broken field of a table, is refused with a fault naming what and where.
 #include "effect/EffectFileCheck.h"
+#include "tests/support/ExactCopy.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/CaseName.h"
 
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,8 +38,9 @@ bool StartsWith(const std::string& text, const std::string& start)
 
 std::string Fault(const std::vector<uint8_t>& bytes)
 {
+    const CExactCopy file(bytes);
     char fault[160] = "unchanged";
-    if (CheckEffectFile(bytes.data(), bytes.size(), fault, sizeof(fault)))
+    if (CheckEffectFile(file.Data(), file.Size(), fault, sizeof(fault)))
         return "";
     return fault;
 }
@@ -383,11 +384,9 @@ std::vector<uint32_t> MoveFrom(uint32_t version, uint32_t type, uint32_t number)
 
 std::string ShaderFault(const std::vector<uint32_t>& code)
 {
-    // An exact-size heap copy: a read one word past the end is seen by the sanitizer.
-    std::unique_ptr<uint8_t[]> bytes(new uint8_t[code.size() * 4]);
-    std::memcpy(bytes.get(), code.data(), code.size() * 4);
+    const CExactCopy bytes(code.data(), code.size() * 4);
     char fault[160] = "";
-    return CheckShaderCode(bytes.get(), code.size() * 4, fault, sizeof(fault)) ? "" : fault;
+    return CheckShaderCode(bytes.Data(), bytes.Size(), fault, sizeof(fault)) ? "" : fault;
 }
 
 class ShaderRegisters : public testing::TestWithParam<RegisterEdge>
@@ -414,24 +413,81 @@ std::string RegisterEdgeName(const testing::TestParamInfo<RegisterEdge>& info)
 INSTANTIATE_TEST_SUITE_P(Model, ShaderRegisters, testing::ValuesIn(kRegisterEdges),
                          RegisterEdgeName);
 
-TEST_F(EffectFileCheck, EveryBitFlipEitherPassesOrIsRefusedWithAFault)
+// The reader must survive any single flipped bit, and each refusal names a
+// byte inside the file; what it lets through is handed to the platform's
+// reader in the device tests. A sweep for crashes: which flips are refused
+// is judged field by field above.
+TEST_F(EffectFileCheck, EveryBitFlipIsSurvivedAndEachRefusalNamesAByteOfTheFile)
 {
-    // The reader itself must survive any damage; what it lets through is
-    // handed to the platform's reader in the device tests.
     int refused = 0;
     for (size_t at = 0; at < effect.size(); ++at)
         for (int bit = 0; bit < 8; ++bit)
         {
             std::vector<uint8_t> copy = effect;
             copy[at] ^= static_cast<uint8_t>(1u << bit);
-            char fault[160] = "";
-            if (!CheckEffectFile(copy.data(), copy.size(), fault, sizeof(fault)))
-            {
-                ++refused;
-                EXPECT_NE(fault[0], '\0');
-            }
+            const std::string fault = Fault(copy);
+            if (fault.empty())
+                continue;
+            ++refused;
+            const size_t place = fault.rfind(" (at byte ");
+            ASSERT_NE(place, std::string::npos) << fault;
+            EXPECT_LE(std::stoul(fault.substr(place + 10)), effect.size()) << fault;
         }
     std::printf("%d of %zu single-bit flips refused\n", refused, effect.size() * 8);
     EXPECT_GT(refused, 0);
+}
+
+// The header's sizes and counts at their edges: the largest value that
+// passes its own bound (refused later, or not at all, for another reason)
+// and the first past it, and values that wrap 32 bits. Block S starts with
+// the parameter, technique, pass and object counts.
+TEST_F(EffectFileCheck, HeaderSizesAndCountsAreTakenToTheirBoundAndRefusedPastIt)
+{
+    std::vector<uint8_t> copy;
+    const size_t size = effect.size();
+    const uint32_t uSize = WordAt(effect, 4);
+    const std::string uTooLarge = "block U larger than the file (at byte 4)";
+    // Past the file by one word, not a whole number of words, and the
+    // largest that would wrap 32 bits beside the header.
+    for (uint32_t lie : {static_cast<uint32_t>(size - 4), uSize + 1, uSize - 1, 0xFFFFFFF8u,
+                         0xFFFFFFFCu, 0xFFFFFFFFu})
+    {
+        copy = effect;
+        SetWord(copy, 4, lie);
+        EXPECT_EQ(Fault(copy), uTooLarge) << lie;
+    }
+    copy = effect;
+    SetWord(copy, 4, static_cast<uint32_t>(size - 8));
+    EXPECT_EQ(Fault(copy),
+              "no parameter count after block U (at byte " + std::to_string(size) + ")");
+
+    // What is left of block S after its four counts, and the count of
+    // records of each kind that it can hold at the least.
+    const size_t left = size - blockS - 16;
+    const struct
+    {
+        const char* name;
+        size_t at;
+        uint64_t fits; // the largest count that passes the count's own bound
+        const char* fault;
+    } counts[] = {
+        {"parameters", blockS, left / 16, "a parameter count larger than the file holds"},
+        {"techniques", blockS + 4, left / 12, "a technique count larger than the file holds"},
+        {"objects", blockS + 12, size / 4 + 1, "an object count larger than the file could use"},
+    };
+    for (const auto& count : counts)
+    {
+        const std::string refused =
+            std::string(count.fault) + " (at byte " + std::to_string(count.at) + ")";
+        for (uint64_t lie : {count.fits + 1, uint64_t(0xFFFFFFFFu), uint64_t(0x80000000u)})
+        {
+            copy = effect;
+            SetWord(copy, count.at, static_cast<uint32_t>(lie));
+            EXPECT_EQ(Fault(copy), refused) << count.name << " " << lie;
+        }
+        copy = effect;
+        SetWord(copy, count.at, static_cast<uint32_t>(count.fits));
+        EXPECT_NE(Fault(copy), refused) << count.name;
+    }
 }
 } // namespace

@@ -6,6 +6,7 @@
 // that lie, are refused with the fault and the byte written out here.
 #include "effect/EffectFileCheck.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/ExactCopy.h"
 #include "tests/unit/effect/EffectFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -33,17 +34,18 @@ constexpr uint32_t kOne = 0x3F800000; // 1.0f
 
 std::string Fault(const std::vector<uint8_t>& bytes)
 {
+    const CExactCopy file(bytes);
     char fault[200] = "unchanged";
-    if (CheckEffectFile(bytes.data(), bytes.size(), fault, sizeof(fault)))
+    if (CheckEffectFile(file.Data(), file.Size(), fault, sizeof(fault)))
         return "";
     return fault;
 }
 
 std::string ShaderFault(const std::vector<uint32_t>& code)
 {
+    const CExactCopy file(code.data(), code.size() * 4);
     char fault[200] = "unchanged";
-    if (CheckShaderCode(reinterpret_cast<const uint8_t*>(code.data()), code.size() * 4, fault,
-                        sizeof(fault)))
+    if (CheckShaderCode(file.Data(), file.Size(), fault, sizeof(fault)))
         return "";
     return fault;
 }
