@@ -311,6 +311,15 @@ TEST(ShaderCode, RegistersBeyondTheModelAreRefused)
     EXPECT_FALSE(CheckShaderCode(reinterpret_cast<const uint8_t*>(spare), sizeof(spare), fault,
                                  sizeof(fault)));
     EXPECT_PRED2(StartsWith, fault, "a shader instruction with parameters to spare");
+    // A comment may reach the end token and no further.
+    const uint32_t comment[] = {0xFFFE0200, 0x0001FFFE, 0x12345678, 0x0000FFFF};
+    EXPECT_TRUE(CheckShaderCode(reinterpret_cast<const uint8_t*>(comment), sizeof(comment), fault,
+                                sizeof(fault)))
+        << fault;
+    const uint32_t longComment[] = {0xFFFE0200, 0x0002FFFE, 0x12345678, 0x0000FFFF};
+    EXPECT_FALSE(CheckShaderCode(reinterpret_cast<const uint8_t*>(longComment), sizeof(longComment),
+                                 fault, sizeof(fault)));
+    EXPECT_STREQ(fault, "a shader comment running past the code (at byte 4)");
     // Model 4 is no shader the effect format carries.
     const uint32_t model4[] = {0xFFFE0400, 0x0000FFFF};
     EXPECT_FALSE(CheckShaderCode(reinterpret_cast<const uint8_t*>(model4), sizeof(model4), fault,
