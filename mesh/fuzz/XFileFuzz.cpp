@@ -141,10 +141,11 @@ void RunWritten(const uint8_t* data, size_t size)
     const CExactCopy plain(file);
     Require(CheckXFile(plain.Data(), plain.Size(), fault, sizeof(fault)),
             "a well-formed X file refused", fault);
-    // Compressing costs far more than reading: a share of those.
-    if (!OneIn(8, data, size))
+    // Compressing costs far more than reading (a deflate stream a chunk):
+    // a share of those.
+    if (!OneIn(16, data + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0))
         return;
-    const CExactCopy compressed(CompressXFile(file, 1 + (size * 37) % 300));
+    const CExactCopy compressed(CompressXFile(file, 512 + (size * 37) % 4096));
     std::vector<uint8_t> inflated(file.size());
     Require(InflateXFile(compressed.Data(), compressed.Size(), inflated.data(), inflated.size(),
                          fault, sizeof(fault)),
