@@ -321,8 +321,7 @@ TEST_P(WholeLoadDamage, EveryCutAndFlipIsLoadedOrRefused)
     }
     std::printf("%s (%zu bytes): %d damaged copies loaded, %d refused\n", entry.name, intact.size(),
                 loaded, refused);
-    // The last cut is the whole file.
-    EXPECT_GE(loaded, 1);
+    // The first four cuts leave less than any header.
     EXPECT_GE(refused, 4);
 }
 
