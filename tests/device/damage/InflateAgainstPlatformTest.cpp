@@ -4,7 +4,7 @@
 // mesh as from that plain file. The files come in chunks that look back into
 // the body before them (the cabinet format's MSZIP: the last 32 KiB of all
 // output) and in chunks that stand alone.
-#include "mesh/XFileInflate.h"
+#include "xfile/XFileInflate.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/ExactCopy.h"
 #include "tests/support/TestDevice.h"

@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -66,173 +65,6 @@ constexpr int kFlips = 64;
 std::string RunFile(const char* name)
 {
     return std::string(PARALLAX_RUN_DIR) + "/" + name;
-}
-
-uint32_t DwordAt(const std::string& bytes, size_t at)
-{
-    uint32_t value = 0;
-    std::memcpy(&value, bytes.data() + at, 4);
-    return value;
-}
-
-// One object of the binary file on its way to the text form: its template
-// and the numbers (and strings) of its data, in file order.
-struct TextObject
-{
-    std::string templateName;
-    std::vector<uint32_t> words;
-    std::vector<bool> floats;
-    std::vector<std::string> strings;
-    size_t next = 0;
-};
-
-std::string Number(const TextObject& object, size_t at)
-{
-    if (at >= object.words.size())
-        return "0";
-    char text[32];
-    if (object.floats[at])
-    {
-        float value = 0;
-        std::memcpy(&value, &object.words[at], 4);
-        std::snprintf(text, sizeof(text), "%.7f", value);
-    }
-    else
-        std::snprintf(text, sizeof(text), "%lu", static_cast<unsigned long>(object.words[at]));
-    return text;
-}
-
-uint32_t Word(const TextObject& object, size_t at)
-{
-    return at < object.words.size() ? object.words[at] : 0;
-}
-
-// n, then n records of `fields` numbers ("a;b;c;"), joined by commas.
-std::string Records(TextObject& object, uint32_t fields)
-{
-    const uint32_t count = Word(object, object.next);
-    std::string text = Number(object, object.next++) + ";\n";
-    for (uint32_t r = 0; r < count; ++r)
-    {
-        for (uint32_t f = 0; f < fields; ++f)
-            text += Number(object, object.next++) + ";";
-        text += r + 1 < count ? ",\n" : ";\n";
-    }
-    return text;
-}
-
-// n, then n faces ("k;i,j,l;"), joined by commas.
-std::string Faces(TextObject& object)
-{
-    const uint32_t count = Word(object, object.next);
-    std::string text = Number(object, object.next++) + ";\n";
-    for (uint32_t r = 0; r < count; ++r)
-    {
-        const uint32_t indices = Word(object, object.next);
-        text += Number(object, object.next++) + ";";
-        for (uint32_t i = 0; i < indices; ++i)
-            text += Number(object, object.next++) + (i + 1 < indices ? "," : ";");
-        text += r + 1 < count ? ",\n" : ";\n";
-    }
-    return text;
-}
-
-// The data of the standard templates our meshes use, in the text form's
-// separators: a member ends with ';', an array's elements are joined by ','.
-std::string TextData(TextObject& object)
-{
-    const std::string& name = object.templateName;
-    std::string text;
-    if (object.words.empty() && object.strings.empty())
-        return text;
-    if (name == "Mesh" || name == "MeshNormals")
-    {
-        text = Records(object, 3);
-        text += Faces(object);
-    }
-    else if (name == "MeshTextureCoords")
-        text = Records(object, 2);
-    else if (name == "MeshMaterialList")
-    {
-        text = Number(object, object.next++) + ";\n";
-        const uint32_t count = Word(object, object.next);
-        text += Number(object, object.next++) + ";\n";
-        for (uint32_t i = 0; i < count; ++i)
-            text += Number(object, object.next++) + (i + 1 < count ? "," : ";;\n");
-    }
-    else if (name == "Material")
-    {
-        for (int k = 0; k < 4; ++k)
-            text += Number(object, object.next++) + ";";
-        text += ";\n";
-        text += Number(object, object.next++) + ";\n";
-        for (int c = 0; c < 2; ++c)
-        {
-            for (int k = 0; k < 3; ++k)
-                text += Number(object, object.next++) + ";";
-            text += ";\n";
-        }
-    }
-    for (const std::string& string : object.strings)
-        text += "\"" + string + "\";\n";
-    object.strings.clear();
-    object.words.clear();
-    object.floats.clear();
-    object.next = 0;
-    return text;
-}
-
-// The run folder's binary meshes in the text form, object by object.
-std::string TextForm(const std::string& binary)
-{
-    std::string text = "xof 0303txt 0032\n";
-    std::vector<TextObject> open;
-    std::vector<std::string> names;
-    size_t at = 16;
-    while (at + 2 <= binary.size())
-    {
-        const uint16_t token = static_cast<uint16_t>(static_cast<uint8_t>(binary[at]) |
-                                                     static_cast<uint8_t>(binary[at + 1]) << 8);
-        at += 2;
-        if (token == 1 || token == 2)
-        {
-            const uint32_t length = DwordAt(binary, at);
-            const std::string word = binary.substr(at + 4, length);
-            at += 4 + length + (token == 2 ? 2 : 0);
-            if (token == 1)
-                names.push_back(word);
-            else if (!open.empty())
-                open.back().strings.push_back(word);
-        }
-        else if (token == 6 || token == 7)
-        {
-            const uint32_t count = DwordAt(binary, at);
-            at += 4;
-            for (uint32_t k = 0; k < count && !open.empty(); ++k, at += 4)
-            {
-                open.back().words.push_back(DwordAt(binary, at));
-                open.back().floats.push_back(token == 7);
-            }
-        }
-        else if (token == 10)
-        {
-            if (!open.empty())
-                text += TextData(open.back());
-            TextObject object;
-            object.templateName = names.empty() ? "" : names[0];
-            for (const std::string& name : names)
-                text += name + " ";
-            text += "{\n";
-            names.clear();
-            open.push_back(object);
-        }
-        else if (token == 11 && !open.empty())
-        {
-            text += TextData(open.back()) + "}\n";
-            open.pop_back();
-        }
-    }
-    return text;
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes)
@@ -289,7 +121,7 @@ TEST_P(WholeLoadDamage, EveryCutAndFlipIsLoadedOrRefused)
     std::string intact = ReadFileText(RunFile(entry.file));
     ASSERT_FALSE(intact.empty()) << entry.file;
     if (entry.form == Form::Text)
-        intact = TextForm(intact);
+        intact = AsText(intact);
     else if (entry.form == Form::Compressed)
         intact = CompressXFile(intact);
     ASSERT_FALSE(intact.empty()) << "no " << entry.name;

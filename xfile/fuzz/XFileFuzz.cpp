@@ -1,19 +1,27 @@
-// Fuzz target of the X-file reader and inflater: the bytes as a file, read
-// as the mesh object reads it (header, inflate when compressed, check), with
-// a visitor that touches every name and string it is told of. The verdict is
-// judged too: each refusal names a byte of what was read (the file, or the
-// inflated bytes); an accepted binary file is walked again, token by token,
-// by the harness's own walk, every length and count inside the data and the
-// braces balanced; and a file the tests' writer makes from the fuzzer's
-// bytes, plain and compressed, is accepted and inflates back to itself.
-#include "mesh/XFileCheck.h"
-#include "mesh/XFileInflate.h"
+// Fuzz target of the X reader: the bytes as a file, through the whole road
+// of the mesh object up to what the platform is given (read, inflated when
+// compressed, parsed into the model, built into the mesh's buffers), and
+// the lexical check with a visitor that touches every name and string.
+// Beyond not crashing, the buffers must be sound: every index below the
+// vertex count, every attribute below the material count, each neighbour a
+// face that names this face back, the sizes those of the counts. The
+// lexical check's verdict is judged too: each refusal names a byte of what
+// was read (the file, or the inflated bytes); an accepted binary file is
+// walked again, token by token, by the harness's own walk, every length and
+// count inside the data and the braces balanced; and a file the tests'
+// writer makes from the fuzzer's bytes, plain and compressed, is accepted
+// and inflates back to itself.
+#include "xfile/XFileCheck.h"
+#include "xfile/XFileInflate.h"
+#include "xfile/XFileMeshBuffers.h"
+#include "xfile/XFileReader.h"
 #include "tests/support/ExactCopy.h"
 #include "tests/support/FuzzVerdict.h"
 #include "tests/support/XFileWriter.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -34,6 +42,7 @@ public:
         sum += static_cast<unsigned>(depth);
     }
     void OnTextureFilename(const char* text, size_t length) override { Touch(text, length); }
+
     volatile unsigned sum = 0;
 
 private:
@@ -43,6 +52,43 @@ private:
             sum += static_cast<unsigned char>(text[i]);
     }
 };
+
+void RequireSound(bool sound)
+{
+    if (!sound)
+        std::abort();
+}
+
+void CheckBuffers(const XMeshBuffers& b)
+{
+    RequireSound(b.vertexCount > 0 && b.triangleCount > 0 && !b.materials.empty());
+    RequireSound(b.vertices.size() == size_t(b.vertexCount) * b.stride);
+    RequireSound(b.indices.size() == size_t(b.triangleCount) * 3);
+    RequireSound(b.attributes.size() == b.triangleCount);
+    RequireSound(b.adjacency.size() == b.indices.size());
+    RequireSound(b.wideIndices == (b.vertexCount > kMostNarrowIndexVertices));
+    for (uint32_t index : b.indices)
+        RequireSound(index < b.vertexCount);
+    for (uint32_t attribute : b.attributes)
+        RequireSound(attribute < b.materials.size());
+    for (size_t e = 0; e < b.adjacency.size(); ++e)
+    {
+        const uint32_t other = b.adjacency[e];
+        if (other == kNoNeighbour)
+            continue;
+        RequireSound(other < b.triangleCount && other != e / 3);
+        const uint32_t self = static_cast<uint32_t>(e / 3);
+        RequireSound(b.adjacency[other * 3] == self || b.adjacency[other * 3 + 1] == self ||
+                b.adjacency[other * 3 + 2] == self);
+    }
+    for (const XMeshMaterial& material : b.materials)
+    {
+        bool terminated = false;
+        for (char c : material.texture)
+            terminated = terminated || c == '\0';
+        RequireSound(terminated);
+    }
+}
 
 uint32_t DwordAt(const uint8_t* data, size_t at)
 {
@@ -158,9 +204,15 @@ void RunWritten(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    char fault[200];
+    XFileModel model;
+    XMeshBuffers buffers;
+    if (ReadXFile(data, size, model, fault, sizeof(fault)) &&
+        BuildXMeshBuffers(model, buffers, fault, sizeof(fault)))
+        CheckBuffers(buffers);
+
     if (OneIn(16, data, size))
         RunWritten(data, size);
-    char fault[160];
     CTouchingVisitor visitor;
     XFileHeader header;
     if (!ReadXFileHeader(data, size, header, fault, sizeof(fault)))

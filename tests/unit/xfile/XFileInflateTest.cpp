@@ -1,10 +1,9 @@
 // The inflater of compressed X files: well-formed files, in one chunk or in
-// many primed by each other, come back byte for byte with the plain form in
-// their header; a file cut short, sizes that lie and chunks that inflate
-// beyond what they declare are refused, and nothing is written past the
-// declared size.
-#include "mesh/XFileCheck.h"
-#include "mesh/XFileInflate.h"
+// many that look back into the body before them or stand alone, come back byte for byte with the
+// plain form in their header; a file cut short, sizes that lie and chunks that inflate beyond what
+// they declare are refused, and nothing is written past the declared size.
+#include "xfile/XFileCheck.h"
+#include "xfile/XFileInflate.h"
 #include "tests/support/ExactCopy.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/XFileWriter.h"
