@@ -163,7 +163,9 @@ TEST_P(InflateAgainstPlatform, OurInflatedFileReadsAsThePlatformReadsTheCompress
     std::printf("the platform's reading of the compressed file: 0x%08lX\n",
                 static_cast<unsigned long>(fromCompressed.result));
     if (entry.platformReads)
+    {
         ASSERT_EQ(fromCompressed.result, S_OK);
+    }
     if (FAILED(fromCompressed.result))
         return;
     EXPECT_EQ(fromCompressed.faces, fromPlain.faces);

@@ -407,7 +407,9 @@ TEST_P(ShaderRegisters, TakesTheLastRegisterOfTheModelAndRefusesTheNext)
     const RegisterEdge& entry = GetParam();
     const char* refused = "a shader register beyond what its model has (at byte 12)";
     if (entry.count > 0)
+    {
         EXPECT_EQ(ShaderFault(MoveFrom(entry.version, entry.type, entry.count - 1)), "");
+    }
     EXPECT_EQ(ShaderFault(MoveFrom(entry.version, entry.type, entry.count)), refused);
     EXPECT_EQ(ShaderFault(MoveFrom(entry.version, entry.type, 0x7FF)), refused);
 }
