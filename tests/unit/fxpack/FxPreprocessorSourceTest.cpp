@@ -5,6 +5,7 @@
 #include "tools/fxpack/FxPreprocessor.h"
 
 #include "tests/support/CaseName.h"
+#include "tests/unit/fxpack/FxMemoryReader.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +15,6 @@
 
 namespace
 {
-// Files held in memory, by path.
-class CMemoryReader : public IFxFileReader
-{
-public:
-    FxReadResult Read(const std::string& path, std::string& text) override
-    {
-        const auto found = files.find(path);
-        if (found == files.end())
-            return FxReadResult::Unreadable;
-        text = found->second;
-        return FxReadResult::Read;
-    }
-
-    std::map<std::string, std::string> files;
-};
-
 // Small sources in memory: main.fx, and inc/a.fxh beside it where a case
 // includes something.
 struct MemoryCase

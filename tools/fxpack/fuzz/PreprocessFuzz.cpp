@@ -11,6 +11,7 @@
 // file of its own) is accepted.
 #include "effect/EffectFileCheck.h"
 #include "tests/support/FuzzVerdict.h"
+#include "tests/unit/fxpack/FxMemoryReader.h"
 #include "tools/fxpack/FxPacker.h"
 #include "tools/fxpack/FxPreprocessor.h"
 #include "tools/fxpack/fuzz/VersionOnlyAssembler.h"
@@ -40,20 +41,6 @@ public:
 
 private:
     const std::string& text;
-};
-
-class CMapReader : public IFxFileReader
-{
-public:
-    FxReadResult Read(const std::string& path, std::string& out) override
-    {
-        const auto found = files.find(path);
-        if (found == files.end())
-            return FxReadResult::Unreadable;
-        out = found->second;
-        return FxReadResult::Read;
-    }
-    std::map<std::string, std::string> files;
 };
 
 // Lines as the preprocessor counts them: LF, CRLF and a lone CR each end one.
@@ -103,7 +90,7 @@ void RunWritten(const uint8_t* data, size_t size)
     size_t at = 0;
     auto next = [&]() -> uint32_t { return at < size ? data[at++] : 0; };
     auto name = [&]() { return std::string(1, static_cast<char>('A' + next() % 8)); };
-    CMapReader reader;
+    CMemoryReader reader;
     std::string& main = reader.files["main.fx"];
     reader.files["inc/part.fxh"] =
         "#ifndef PART\n#define PART 1\n#endif\nfloat4 v" + std::to_string(next()) + ";\n";
