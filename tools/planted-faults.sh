@@ -33,8 +33,12 @@ if ! run_tests; then
     exit 1
 fi
 
+patches=()
+for pattern in ${FAULTS:-*}; do
+    patches+=("$here"/planted-faults/$pattern.patch)
+done
 caught=0 missed=0 apart=0
-for patch in $here/planted-faults/${FAULTS:-*}.patch; do
+for patch in "${patches[@]}"; do
     name=$(basename "$patch" .patch)
     if ! patch -d "$tree" -p1 -s -F0 --dry-run <"$patch" >/dev/null 2>&1; then
         printf '%-44s does not apply\n' "$name"
