@@ -176,10 +176,11 @@ HRESULT CGraphicsApp::OpenDevice()
 
     inWindow = chosenSettings.windowed;
     PrepareWindowForModeChange();
-    FillPresentParameters();
-
+    // The parameters are filled after the notice, so that a size the user
+    // gave the window while it stood is the one the device gets.
     if (device->caps.PrimitiveMiscCaps & D3DPMISCCAPS_NULLREFERENCE)
         ShowErrorMessage(APP_E_REFERENCE_RENDERS_NOTHING, Notice);
+    FillPresentParameters();
 
     DWORD flags = BehaviorFlagsFor(chosenSettings.CurrentVertexProcessing());
     HRESULT hr = direct3d->CreateDevice(chosenSettings.CurrentAdapterOrdinal(), deviceType,
