@@ -12,6 +12,7 @@
 # Alt+Enter the program goes on drawing once the boxes are gone; Esc then
 # ends it. Every run ends with exit code 0.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/demo-common.sh"
 source "$(dirname "$0")/dialog-common.sh"
 source "$(dirname "$0")/lifecycle-common.sh"
 # A crash is traced as an unhandled exception.
@@ -146,15 +147,6 @@ answer_everything() {
         fi
         sleep 0.3
     done
-}
-
-demo_wait_gone() {
-    local deadline=$((SECONDS + $2))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        e2e_box_gone "$1" && return 0
-        sleep 0.2
-    done
-    e2e_box_gone "$1"
 }
 
 no_crash_traced() {
