@@ -73,12 +73,6 @@ constexpr ActRoute RouteOf(DeviceState state, DeviceAct act)
     return act_routes::kTable[static_cast<int>(state)][static_cast<int>(act)];
 }
 
-// A device operation is under way: the states in which a close is held.
-constexpr bool IsDeviceOperation(DeviceState state)
-{
-    return RouteOf(state, DeviceAct::Close) == ActRoute::Hold;
-}
-
 // The acts held for the idle turn, oldest first. A size change is not queued
 // (the window's latest size is the one that counts); a held close is kept
 // apart, since it ends the program whatever was held before it.
