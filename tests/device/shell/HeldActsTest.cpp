@@ -229,7 +229,9 @@ TEST_P(HeldActs, AreTakenOnceAfterTheOperation)
         EXPECT_EQ(Only({"ShutdownScene"}).size(), 1u);
         EXPECT_EQ(app->CurrentDeviceState(), DeviceState::Closed);
         if (closes)
+        {
             EXPECT_EQ(Only({"CreateDevice(REF)"}).size(), 0u) << "opened more after the close";
+        }
         return;
     }
     if (FAILED(created))
