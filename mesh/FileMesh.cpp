@@ -3,8 +3,7 @@
 #include "image/CheckedTexture.h"
 #include "mesh/MeshCheck.h"
 #include "mesh/MeshFaceOrder.h"
-#include "mesh/XFileCheck.h"
-#include "mesh/XFileInflate.h"
+#include "mesh/XFileMesh.h"
 
 #include "util/MediaSearch.h"
 #include "util/MediaSearchReport.h"
@@ -12,7 +11,6 @@
 
 #include "shell/AppResults.h"
 
-#include <cstdio>
 #include <new>
 
 namespace
@@ -23,105 +21,6 @@ const DWORD kFullOptimization =
 // implement; the order is an optimisation, not a reason to fail the load.
 const DWORD kBasicOptimization = D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT;
 
-constexpr size_t kFaultSize = 160;
-
-// The one line a refused file writes to the debugger output, naming the
-// file, the fault and its byte; the refusal is the damaged-mesh code.
-HRESULT RefuseFile(const char* path, const char* where, const char* fault)
-{
-    char line[MAX_PATH + kFaultSize + 64];
-    std::snprintf(line, sizeof(line), "%s: mesh refused, %s%s\n", path, where, fault);
-    TraceMeshRefusal(line);
-    return APP_E_MESH_DAMAGED;
-}
-
-// The file at path read into a new block of at most kMaxFileBytes, checked
-// by our own reader and, when compressed, inflated into a new block first:
-// the bytes the platform's reader may be given. A file that cannot be read
-// returns the system's code; one our reader refuses, APP_E_MESH_DAMAGED.
-HRESULT ReadCheckedMeshFile(const char* path, BYTE** bytes, size_t* size)
-{
-    *bytes = nullptr;
-    *size = 0;
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return HRESULT_FROM_WIN32(GetLastError());
-    char fault[kFaultSize] = "";
-    HRESULT hr = S_OK;
-    LARGE_INTEGER length = {};
-    BYTE* read = nullptr;
-    if (!GetFileSizeEx(file, &length))
-        hr = HRESULT_FROM_WIN32(GetLastError());
-    else if (length.QuadPart > static_cast<LONGLONG>(XFileLimits::kMaxFileBytes))
-    {
-        std::snprintf(fault, sizeof(fault),
-                      "a file of %lld bytes, larger than 16 MiB (at byte %lu)",
-                      static_cast<long long>(length.QuadPart),
-                      static_cast<unsigned long>(XFileLimits::kMaxFileBytes));
-        hr = RefuseFile(path, "", fault);
-    }
-    else
-    {
-        const DWORD wanted = static_cast<DWORD>(length.QuadPart);
-        read = new (std::nothrow) BYTE[wanted > 0 ? wanted : 1];
-        DWORD got = 0;
-        if (!read)
-            hr = E_OUTOFMEMORY;
-        else if (wanted > 0 && (!ReadFile(file, read, wanted, &got, nullptr) || got != wanted))
-        {
-            hr = HRESULT_FROM_WIN32(GetLastError());
-            if (SUCCEEDED(hr))
-                hr = E_FAIL;
-        }
-        else
-            *size = wanted;
-    }
-    CloseHandle(file);
-    if (FAILED(hr))
-    {
-        delete[] read;
-        *size = 0;
-        return hr;
-    }
-
-    XFileHeader header;
-    if (!ReadXFileHeader(read, *size, header, fault, sizeof(fault)))
-        hr = RefuseFile(path, "", fault);
-    else if (IsCompressed(header.form))
-    {
-        size_t inflatedSize = 0;
-        BYTE* inflated = nullptr;
-        if (!ReadInflatedSize(read, *size, inflatedSize, fault, sizeof(fault)))
-            hr = RefuseFile(path, "", fault);
-        else if (!(inflated = new (std::nothrow) BYTE[inflatedSize]))
-            hr = E_OUTOFMEMORY;
-        else if (!InflateXFile(read, *size, inflated, inflatedSize, fault, sizeof(fault)))
-        {
-            delete[] inflated;
-            hr = RefuseFile(path, "", fault);
-        }
-        else
-        {
-            delete[] read;
-            read = inflated;
-            *size = inflatedSize;
-            if (!CheckXFile(read, *size, fault, sizeof(fault)))
-                hr = RefuseFile(path, "in its inflated bytes, ", fault);
-        }
-    }
-    else if (!CheckXFile(read, *size, fault, sizeof(fault)))
-        hr = RefuseFile(path, "", fault);
-
-    if (FAILED(hr))
-    {
-        delete[] read;
-        *size = 0;
-        return hr;
-    }
-    *bytes = read;
-    return S_OK;
-}
 } // namespace
 
 CFileMesh::CFileMesh(const char* meshName)
@@ -144,26 +43,22 @@ HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
     char strPath[MAX_PATH] = "";
     const HRESULT located = LocateMediaFile(strPath, MAX_PATH, fileName);
 
-    // The platform's reader gets only bytes our own reader has checked.
-    BYTE* bytes = nullptr;
-    size_t size = 0;
-    HRESULT hr = ReadCheckedMeshFile(strPath, &bytes, &size);
+    XMeshBuffers buffers;
+    HRESULT hr = ReadMeshBuffers(strPath, buffers);
     // A file the search found nowhere is missing, and says so.
     if (FAILED(hr))
         return located == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ? located : hr;
     CopyBoundedString(filePath, strPath, MAX_PATH);
 
-    ID3DXBuffer* adjacency = nullptr;
-    ID3DXBuffer* materialBuffer = nullptr;
-    hr = D3DXLoadMeshFromXInMemory(bytes, static_cast<DWORD>(size), D3DXMESH_SYSTEMMEM, device,
-                                   &adjacency, &materialBuffer, nullptr, &materialCount,
-                                   &sourceMesh);
-    delete[] bytes;
+    hr = CreateMeshFromBuffers(device, buffers, &sourceMesh);
     if (SUCCEEDED(hr))
+    {
+        materialCount = static_cast<DWORD>(buffers.materials.size());
         hr = CheckMeshFromFile(strPath, sourceMesh, materialCount);
+    }
 
-    const DWORD* adjacencyIn =
-        adjacency ? static_cast<const DWORD*>(adjacency->GetBufferPointer()) : nullptr;
+    // DWORD and uint32_t are both 32 bits, of other types on some compilers.
+    const DWORD* adjacencyIn = reinterpret_cast<const DWORD*>(buffers.adjacency.data());
     if (SUCCEEDED(hr))
         hr = sourceMesh->OptimizeInplace(kFullOptimization, adjacencyIn, nullptr, nullptr, nullptr);
     if (hr == E_NOTIMPL)
@@ -176,7 +71,7 @@ HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
             ReorderMeshForVertexCache(sourceMesh);
     }
 
-    if (SUCCEEDED(hr) && materialBuffer && materialCount > 0)
+    if (SUCCEEDED(hr) && materialCount > 0)
     {
         materials = new (std::nothrow) D3DMATERIAL9[materialCount];
         if (materials)
@@ -187,19 +82,17 @@ HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
             hr = E_OUTOFMEMORY;
         else
         {
-            const D3DXMATERIAL* fileMaterials =
-                static_cast<const D3DXMATERIAL*>(materialBuffer->GetBufferPointer());
             for (DWORD i = 0; i < materialCount; ++i)
             {
-                materials[i] = fileMaterials[i].MatD3D;
+                materials[i] = MaterialFromBuffers(buffers.materials[i]);
                 textures[i] = nullptr;
                 char* strTextureTemp = textureFiles[i].name;
                 char* strTexture = textureFiles[i].path;
                 strTextureTemp[0] = '\0';
                 strTexture[0] = '\0';
-                if (!fileMaterials[i].pTextureFilename)
+                if (!buffers.materials[i].texture[0])
                     continue;
-                CopyBoundedString(strTextureTemp, fileMaterials[i].pTextureFilename, MAX_PATH);
+                CopyBoundedString(strTextureTemp, buffers.materials[i].texture, MAX_PATH);
                 LocateMediaFile(strTexture, MAX_PATH, strTextureTemp);
                 if (FAILED(CreateCheckedTextureFromFile(device, strTexture, &textures[i])))
                 {
@@ -210,8 +103,6 @@ HRESULT CFileMesh::Load(IDirect3DDevice9* device, const char* fileName)
         }
     }
 
-    ReleaseAndNull(adjacency);
-    ReleaseAndNull(materialBuffer);
     // A failed load leaves nothing behind: a refused mesh names vertices or
     // materials it does not have, and nothing may draw or compute on it.
     if (FAILED(hr))

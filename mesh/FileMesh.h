@@ -1,11 +1,13 @@
 // A mesh read from an X file with the materials and textures it names.
 //
-// Load reads the file into memory (at most XFileLimits::kMaxFileBytes),
-// checks it with our own reader, inflates a compressed file, and hands only
-// the checked, uncompressed bytes to the platform's in-memory X loader. A
-// file our reader refuses fails with APP_E_MESH_DAMAGED, a loaded mesh whose
-// faces name vertices or materials it lacks with APP_E_MESH_MALFORMED, each
-// with one trace line.
+// Load reads the file into memory (at most XFileLimits::kMaxFileBytes) and
+// parses it with our own X reader (xfile/), which also inflates a compressed
+// file; the mesh is made from what the reader understood (D3DXCreateMeshFVF,
+// its vertex, index and attribute buffers filled by us) in the layout and
+// with the materials the platform's X loader gave, so the platform never
+// reads a file's bytes. A file our reader refuses fails with
+// APP_E_MESH_DAMAGED, a mesh whose faces name vertices or materials it lacks
+// with APP_E_MESH_MALFORMED, each with one trace line.
 // A failed load leaves the object empty.
 //
 // The source mesh is loaded into system memory once per device and kept

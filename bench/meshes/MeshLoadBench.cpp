@@ -1,19 +1,28 @@
-// What the X-file check adds to start-up: the run folder's meshes ("t-pot.x",
-// "map.x") loaded by the platform's file loader, the baseline, and along the
-// mesh object's road (the file read into memory, its header read, inflated
-// when compressed, checked by our reader, then the platform's in-memory
-// loader), in alternating rounds on one device; and the check alone, on the
+// What our X reader costs start-up against the platform's X loader it
+// replaces: the run folder's meshes ("t-pot.x", "map.x") loaded by the
+// platform's file loader, the baseline, and along the mesh object's road
+// (the file read into a block of its size, parsed by our reader, its buffers
+// built and filled into a mesh made with D3DXCreateMeshFVF), in alternating
+// rounds on one device; and our reader alone (parse and buffers) on the
 // files in memory. One line, medians over the rounds, in milliseconds:
 //   mesh-loads platform=<ms> checked=<ms> ratio=<checked/platform> added=<ms> check=<ms>
-// Then, with the image benchmark's line earlier in $PARALLAX_BENCH_RESULTS,
-// the share of both checks in start-up against its budget:
+// ("checked" is our road, "check" our reader alone). Then, with the image
+// benchmark's line earlier in $PARALLAX_BENCH_RESULTS, what both of our
+// readers add to start-up against its budget:
 //   start-up checks added=<ms> (images <ms> + meshes <ms>) | goal <= 5 ms | met
+// Last, the faces' adjacency of a fan of faces about one vertex (the shape
+// the platform's loader compared pair by pair), ours (the whole read with
+// it) against GenerateAdjacency on the same mesh, for two sizes, with how
+// each grows from the smaller to the larger:
+//   mesh-adjacency faces=<n>,<4n> ours=<ms>,<ms> platform=<ms>,<ms> growth ours=<x> platform=<x>
 // The lines go to stdout and are appended to $PARALLAX_BENCH_RESULTS.
 #include "bench/common/BenchProbe.h"
 #include "bench/common/LoadRounds.h"
-#include "mesh/XFileCheck.h"
-#include "mesh/XFileInflate.h"
+#include "mesh/XFileMesh.h"
+#include "xfile/XFileMeshBuffers.h"
+#include "xfile/XFileReader.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/XFileWriter.h"
 
 #include <d3dx9.h>
 
@@ -57,22 +66,12 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
 
 // Our reader's part: the header, the inflation of a compressed file, the
 // check. The bytes become what the platform's reader is handed.
-bool Check(std::vector<unsigned char>& bytes)
+bool Check(const std::vector<unsigned char>& bytes)
 {
-    XFileHeader header;
-    if (!ReadXFileHeader(bytes.data(), bytes.size(), header, nullptr, 0))
-        return false;
-    if (IsCompressed(header.form))
-    {
-        size_t inflatedSize = 0;
-        if (!ReadInflatedSize(bytes.data(), bytes.size(), inflatedSize, nullptr, 0))
-            return false;
-        std::vector<unsigned char> inflated(inflatedSize);
-        if (!InflateXFile(bytes.data(), bytes.size(), inflated.data(), inflated.size(), nullptr, 0))
-            return false;
-        bytes.swap(inflated);
-    }
-    return CheckXFile(bytes.data(), bytes.size(), nullptr, 0);
+    XFileModel model;
+    XMeshBuffers buffers;
+    return ReadXFile(bytes.data(), bytes.size(), model, nullptr, 0) &&
+           BuildXMeshBuffers(model, buffers, nullptr, 0);
 }
 
 // One mesh as the program's loader gets it, with the same outputs.
@@ -100,17 +99,12 @@ HRESULT LoadByPlatform(IDirect3DDevice9* device, const char* name)
 
 HRESULT LoadChecked(IDirect3DDevice9* device, const char* name)
 {
-    std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(RunPath(name), bytes) || !Check(bytes))
-        return E_FAIL;
-    ID3DXBuffer* adjacency = nullptr;
-    ID3DXBuffer* materials = nullptr;
+    XMeshBuffers buffers;
+    HRESULT hr = ReadMeshBuffers(RunPath(name).c_str(), buffers);
     ID3DXMesh* mesh = nullptr;
-    DWORD count = 0;
-    const HRESULT hr = D3DXLoadMeshFromXInMemory(bytes.data(), static_cast<DWORD>(bytes.size()),
-                                                 D3DXMESH_SYSTEMMEM, device, &adjacency, &materials,
-                                                 nullptr, &count, &mesh);
-    return Finish(hr, adjacency, materials, mesh);
+    if (SUCCEEDED(hr))
+        hr = CreateMeshFromBuffers(device, buffers, &mesh);
+    return Finish(hr, nullptr, nullptr, mesh);
 }
 
 // Milliseconds for all meshes through one road; false when one fails.
@@ -126,13 +120,56 @@ template <typename Loader> bool TimeLoads(IDirect3DDevice9* device, Loader load,
 
 bool TimeChecks(const std::vector<std::vector<unsigned char>>& files, double& ms)
 {
-    std::vector<std::vector<unsigned char>> copies = files; // the check may inflate in place
     const double start = BenchSeconds();
-    for (std::vector<unsigned char>& bytes : copies)
+    for (const std::vector<unsigned char>& bytes : files)
         if (!Check(bytes))
             return false;
     ms = (BenchSeconds() - start) * 1000.0;
     return true;
+}
+
+// A fan of faces triangles about vertex 0, in the binary form.
+std::string FanFile(uint32_t faces)
+{
+    CXTokens x;
+    std::vector<float> positions = {0, 0, 0};
+    std::vector<uint32_t> list = {faces};
+    for (uint32_t i = 0; i <= faces; ++i)
+    {
+        positions.insert(positions.end(), {static_cast<float>(i), 1.0f, 0.0f});
+        if (i < faces)
+            list.insert(list.end(), {3, 0, i + 1, i + 2});
+    }
+    return x.Name("Mesh")
+        .Open()
+        .Integers({faces + 2})
+        .Floats(positions)
+        .Integers(list)
+        .Close()
+        .bytes;
+}
+
+// Milliseconds of our read with its adjacency, and of GenerateAdjacency on
+// the mesh made of it.
+bool TimeAdjacency(IDirect3DDevice9* device, uint32_t faces, double& ours, double& platform)
+{
+    const std::string file = FanFile(faces);
+    XFileModel model;
+    XMeshBuffers buffers;
+    const double start = BenchSeconds();
+    if (!ReadXFile(file.data(), file.size(), model, nullptr, 0) ||
+        !BuildXMeshBuffers(model, buffers, nullptr, 0))
+        return false;
+    ours = (BenchSeconds() - start) * 1000.0;
+    ID3DXMesh* mesh = nullptr;
+    if (FAILED(CreateMeshFromBuffers(device, buffers, &mesh)))
+        return false;
+    std::vector<DWORD> adjacency(size_t(faces) * 3);
+    const double generated = BenchSeconds();
+    const HRESULT hr = mesh->GenerateAdjacency(0.0f, adjacency.data());
+    platform = (BenchSeconds() - generated) * 1000.0;
+    mesh->Release();
+    return SUCCEEDED(hr);
 }
 
 // The "added=" figure of the image benchmark's line, if it ran before.
@@ -198,5 +235,22 @@ int main()
                       total <= kBudgetMs ? "met" : "not met");
         EmitBenchLine(line);
     }
+
+    constexpr uint32_t kSmallFan = 5000, kLargeFan = 4 * kSmallFan;
+    double oursSmall = 0.0, platformSmall = 0.0, oursLarge = 0.0, platformLarge = 0.0;
+    if (!TimeAdjacency(d3d, kSmallFan, oursSmall, platformSmall) ||
+        !TimeAdjacency(d3d, kLargeFan, oursLarge, platformLarge))
+    {
+        std::fprintf(stderr, "mesh-adjacency: a fan failed\n");
+        return 1;
+    }
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "mesh-adjacency faces=%u,%u ours=%.2f,%.2f platform=%.1f,%.1f growth ours=%.1f "
+                  "platform=%.1f\n",
+                  kSmallFan, kLargeFan, oursSmall, oursLarge, platformSmall, platformLarge,
+                  oursLarge / std::max(oursSmall, 1e-3),
+                  platformLarge / std::max(platformSmall, 1e-3));
+    EmitBenchLine(line);
     return 0;
 }

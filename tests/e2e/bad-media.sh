@@ -3,8 +3,8 @@
 # show (the whole matrix runs in process in the badmedia device tests): a cut,
 # an emptied and a garbage hlsl.fx each give one "ERROR" box naming the file
 # and the cause, then the scene without the teapot with the bottom line saying
-# so, until Esc ends the program with 0; a t-pot.x holding two meshes ends
-# with the media message, never a crash; started from another folder it ends
+# so, until Esc ends the program with 0; a t-pot.x holding two meshes runs
+# as one mesh, with no box; started from another folder it ends
 # with its boxes and exit code 0; a read-only run folder runs as any other.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/demo-common.sh"
@@ -62,7 +62,8 @@ e2e_use_run_copy effect-garbage
 head -c 3000 /dev/urandom >"$E2E_RUN_DIR/hlsl.fx"
 bad_media_effect effect-garbage 'it is not a compiled effect'
 
-# Two meshes in one file: the loader's merged mesh points past its vertices.
+# Two meshes in one file: our reader merges them soundly (the platform's
+# loader pointed the second's faces past its vertices), and the scene runs.
 e2e_use_run_copy teapot-two-meshes
 cat >"$E2E_RUN_DIR/t-pot.x" <<'EOF'
 xof 0303txt 0032
@@ -80,11 +81,11 @@ Mesh right {
 }
 EOF
 e2e_start
-# The boxes carry the caption of the main window: know which one that is.
 e2e_wait_window
-demo_answer_box main box-two-meshes
-e2e_check 'two meshes: the refusal is traced with the file' bad_media_traced 't-pot.x: mesh refused, face 2 names vertex'
-e2e_check 'two meshes: no reference-device offer' bash -c "! grep -qaF 'reference rasterizer' '$E2E_LOG'"
+e2e_wait_scene
+e2e_check 'two meshes: no box' bash -c '! xdotool search --onlyvisible --name "^(ERROR|main)\$" | grep -v "^'"$E2E_WINDOW"'\$" | grep -q .'
+e2e_check 'two meshes: no refusal traced' bash -c "! grep -qaF 'mesh refused' '$E2E_LOG'"
+e2e_press Escape
 e2e_wait_exit
 e2e_check 'two meshes: exit code 0' test "$E2E_EXIT_CODE" -eq 0
 e2e_wait_wineserver_gone

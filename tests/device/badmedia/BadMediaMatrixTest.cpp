@@ -437,14 +437,16 @@ struct Shape
     // case's folder.
     std::function<std::string(const std::string& texture, const std::string& folder)> text;
     bool refused;     // as a malformed mesh, fatal
-    bool hasMaterial; // one material, textured unless textureLoads is false
+    bool hasMaterial; // materials of their own, textured unless textureLoads is false
     bool textureLoads;
+    int materials = 1; // with hasMaterial
 };
 
 const Shape kShapes[] = {
+    // Our reader merges the meshes, each with its material, as one mesh.
     {"SeveralMeshes",
-     [](const std::string& texture, const std::string&) { return TwoQuads(texture); }, true, true,
-     true},
+     [](const std::string& texture, const std::string&) { return TwoQuads(texture); }, false, true,
+     true, 2},
     {"NoNormals",
      [](const std::string& texture, const std::string&)
      { return Quad(false, MaterialList(texture)); },
@@ -494,7 +496,7 @@ MediaCase ShapeCase(const char* file, const char* caseName, const char* texture,
     entry.outcome = Outcome::Runs;
     textures.clear();
     if (shape.hasMaterial)
-        textures.push_back(shape.textureLoads);
+        textures.assign(shape.materials, shape.textureLoads);
     return entry;
 }
 

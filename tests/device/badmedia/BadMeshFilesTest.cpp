@@ -2,7 +2,10 @@
 // as the run folder's t-pot.x and map.x: each is refused by our own reader
 // before the platform sees it, with the damaged mesh's box, a trace line
 // naming the file, the fault and its byte, and the program's orderly end;
-// a well-formed compressed copy of each runs with all its textures.
+// a well-formed compressed copy of each runs with all its textures. Then a
+// hostile set, one file of each class that the platform's reader fails on
+// by meaning (written here, as the teapot): each is refused with its fault
+// or loaded and drawn, with no crash and no hang.
 #include "tests/device/badmedia/BadMediaRun.h"
 
 #include "mesh/MeshCheck.h"
@@ -10,6 +13,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <ostream>
 
 namespace
@@ -169,7 +173,8 @@ std::vector<BadMeshCase> AllCases()
     return cases;
 }
 
-class BadMeshFile : public testing::TestWithParam<BadMeshCase>
+// Records the mesh refusals' trace lines of one run.
+class MeshRefusalLines : public testing::Test
 {
 protected:
     void SetUp() override
@@ -183,8 +188,44 @@ protected:
         traceLines = nullptr;
     }
 
+    // The program run once in a copy of the run folder with file replaced
+    // by bytes; it closes cleanly whatever it saw.
+    ProgramRun RunWith(const char* file, const std::string& bytes)
+    {
+        const std::string folder = CopyRunFolder();
+        WriteWholeFile(folder + "\\" + file, bytes);
+        const ProgramRun run = RunProgramIn(folder);
+        EXPECT_TRUE(run.closedCleanly);
+        return run;
+    }
+
+    std::string Seen() const
+    {
+        std::string seen;
+        for (const std::string& line : lines)
+            seen += line;
+        return seen;
+    }
+
     std::vector<std::string> lines;
     MeshTraceFunction previousTrace = nullptr;
+};
+
+// A run that came up without a box or a refusal and drew its frames.
+void ExpectRanAndDrew(const ProgramRun& run, const std::vector<std::string>& lines)
+{
+    std::string seen;
+    for (const std::string& line : lines)
+        seen += line;
+    EXPECT_TRUE(run.boxes.empty()) << run.boxes.front().text;
+    EXPECT_EQ(run.created, S_OK);
+    EXPECT_TRUE(run.teapotDrawable);
+    EXPECT_EQ(run.framesDrawn, 3);
+    EXPECT_TRUE(lines.empty()) << seen;
+}
+
+class BadMeshFile : public MeshRefusalLines, public testing::WithParamInterface<BadMeshCase>
+{
 };
 
 TEST_P(BadMeshFile, IsRefusedBeforeThePlatformReadsIt)
@@ -204,13 +245,9 @@ TEST_P(BadMeshFile, IsRefusedBeforeThePlatformReadsIt)
 
     if (!entry.damage)
     {
-        EXPECT_TRUE(run.boxes.empty()) << run.boxes.front().text;
-        ASSERT_EQ(run.created, S_OK);
-        EXPECT_TRUE(run.teapotDrawable);
-        EXPECT_EQ(run.framesDrawn, 3);
+        ExpectRanAndDrew(run, lines);
         EXPECT_EQ(run.teapotTextures, std::vector<bool>({true, true, true}));
         EXPECT_EQ(run.groundTextures, std::vector<bool>({true}));
-        EXPECT_TRUE(lines.empty()) << seen;
         return;
     }
 
@@ -241,4 +278,179 @@ TEST_P(BadMeshFile, IsRefusedBeforeThePlatformReadsIt)
 INSTANTIATE_TEST_SUITE_P(Shapes, BadMeshFile, testing::ValuesIn(AllCases()),
                          [](const testing::TestParamInfo<BadMeshCase>& info)
                          { return info.param.name; });
+
+// The teapot's binary tokens from its first list on, after tokens of our own.
+std::string TeapotAfter(const std::string& teapot, const std::string& tokens)
+{
+    return teapot.substr(0, 16) + tokens + teapot.substr(16);
+}
+
+std::string TextTriangle()
+{
+    return "Mesh t {\n 3;\n 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n 1;\n 3;0,1,2;;\n}\n";
+}
+
+struct HostileMesh
+{
+    const char* name;
+    std::function<std::string(const std::string& teapot)> make;
+    const char* fault; // null: loads and is drawn
+};
+
+const HostileMesh kHostileMeshes[] = {
+    {"TemplateName40",
+     [](const std::string& teapot)
+     { return TeapotAfter(teapot, CXTokens("").Token(31).Name(std::string(40, 't')).bytes); },
+     "a template name of 40 bytes, longer than 39 (at byte 18)"},
+    {"MemberName40",
+     [](const std::string& teapot)
+     {
+         CXTokens x("");
+         x.Token(31).Name("T").Open().Token(41).Name(std::string(40, 'm')).Token(20).Close();
+         return TeapotAfter(teapot, x.bytes);
+     },
+     "a member name of 40 bytes, longer than 39 (at byte 29)"},
+    {"Members51",
+     [](const std::string& teapot)
+     {
+         CXTokens x("");
+         x.Token(31).Name("T").Open();
+         for (int i = 0; i < 51; ++i)
+             x.Token(41).Name("m").Token(20);
+         return TeapotAfter(teapot, x.Close().bytes);
+     },
+     "a template of more than 50 members (at byte 586)"},
+    {"Templates101",
+     [](const std::string& teapot)
+     {
+         CXTokens x("");
+         for (int i = 0; i < 101; ++i)
+             x.Token(31).Name("T").Open().Close();
+         return TeapotAfter(teapot, x.bytes);
+     },
+     "more than 100 template definitions (at byte 1316)"},
+    {"OwnTemplateWithTextureFilenamesGuid",
+     [](const std::string&)
+     {
+         return "xof 0303txt 0032\ntemplate Mine {\n <A42790E1-7810-11cf-8F52-0040333594A3>\n"
+                " DWORD a;\n DWORD b;\n}\n" +
+                TextTriangle();
+     },
+     "a template Mine that takes the GUID of the standard template TextureFilename "
+     "(at byte 34)"},
+    {"Children201",
+     [](const std::string& teapot)
+     {
+         CXTokens x("");
+         x.Name("Frame").Open();
+         for (int i = 0; i < 201; ++i)
+             x.Name("Frame").Open().Close();
+         return TeapotAfter(teapot, x.Close().bytes);
+     },
+     "an object with more than 200 children (at byte 3029)"},
+    {"SelfReference",
+     [](const std::string&) { return std::string("xof 0303txt 0032\nFrame A {\n { A }\n}\n"); },
+     "a reference to itself or to an object it lies in (at byte 28)"},
+    {"AncestorReference",
+     [](const std::string&)
+     { return std::string("xof 0303txt 0032\nFrame A {\n Frame B {\n  { A }\n }\n}\n"); },
+     "a reference to itself or to an object it lies in (at byte 40)"},
+    {"Name513",
+     [](const std::string& teapot)
+     { return FirstNameReplaced(teapot, CXTokens("").Name(std::string(513, 'n')).bytes); },
+     "a name of 513 bytes, longer than 259 (at byte 18)"},
+    {"FaceNamesAMissingVertex",
+     [](const std::string&)
+     {
+         CXTokens x;
+         x.Name("Mesh").Open().Integers({3}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
+         return x.Integers({1, 3, 0, 1, 3}).Close().bytes;
+     },
+     "a face naming vertex 3 of 3 (at byte 102)"},
+    // Shapes the platform's reader misread or ran away with, which ours
+    // reads as they are meant.
+    {"TeapotWithDoubles", [](const std::string& teapot) { return WithDoubles(teapot); }, nullptr},
+    {"EmptyIntegerLists",
+     [](const std::string& teapot)
+     { return TeapotAfter(teapot, CXTokens("").Integers({}).Integers({}).bytes); },
+     nullptr},
+    {"MultiplyingReferences",
+     [](const std::string& teapot)
+     {
+         CXTokens x("");
+         x.Name("Frame").Name("f0").Open().Close();
+         for (int i = 1; i <= 40; ++i)
+         {
+             const std::string previous = "f" + std::to_string(i - 1);
+             x.Name("Frame").Name("f" + std::to_string(i)).Open();
+             x.Open().Name(previous).Close().Open().Name(previous).Close().Close();
+         }
+         return TeapotAfter(teapot, x.bytes);
+     },
+     nullptr},
+    {"ArrayOfAMemberlessTemplate",
+     [](const std::string&)
+     {
+         return "xof 0303txt 0032\ntemplate Nothing {\n <11111111-2222-3333-4444-555555555555>\n}\n"
+                "template Many {\n <11111111-2222-3333-4444-555555555556>\n DWORD n;\n"
+                " array Nothing items[n];\n}\nMany { 4000000000; }\n" +
+                TextTriangle();
+     },
+     nullptr},
+    {"OneVertexShared100000Faces",
+     [](const std::string&)
+     {
+         CXTokens x;
+         std::vector<float> positions = {0, 0, 0};
+         std::vector<uint32_t> faces = {100000};
+         for (uint32_t i = 0; i <= 100000; ++i)
+         {
+             const float angle = 6.2831853f * static_cast<float>(i) / 100000.0f;
+             positions.insert(positions.end(), {std::cos(angle), std::sin(angle), 0.0f});
+             if (i < 100000)
+                 faces.insert(faces.end(), {3, 0, i + 1, i + 2});
+         }
+         x.Name("Mesh").Open().Integers({100002}).Floats(positions).Integers(faces);
+         return x.Close().bytes;
+     },
+     nullptr},
+    {"ExportersExtensionTemplates",
+     [](const std::string&)
+     {
+         return "xof 0303txt 0032\nMesh t {\n 3;\n 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n"
+                " 1;\n 3;0,1,2;;\n VertexDuplicationIndices { 3; 3; 0, 1, 2;; }\n"
+                " FVFData { 258; 2; 0, 0;; }\n}\n";
+     },
+     nullptr},
+};
+
+void PrintTo(const HostileMesh& hostile, std::ostream* out)
+{
+    *out << hostile.name;
+}
+
+class HostileMeshFile : public MeshRefusalLines, public testing::WithParamInterface<HostileMesh>
+{
+};
+
+TEST_P(HostileMeshFile, IsRefusedWithItsFaultOrLoaded)
+{
+    const HostileMesh& hostile = GetParam();
+    const ProgramRun run = RunWith("t-pot.x", hostile.make(RunFile("t-pot.x")));
+    if (!hostile.fault)
+    {
+        ExpectRanAndDrew(run, lines);
+        return;
+    }
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].text, kRefusalBox);
+    ASSERT_EQ(lines.size(), 1u) << Seen();
+    const std::string tail = std::string("\\t-pot.x: mesh refused, ") + hostile.fault + "\n";
+    ASSERT_GE(lines[0].size(), tail.size());
+    EXPECT_EQ(lines[0].substr(lines[0].size() - tail.size()), tail) << lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, HostileMeshFile, testing::ValuesIn(kHostileMeshes),
+                         [](const testing::TestParamInfo<HostileMesh>& info)
+                         { return std::string(info.param.name); });
 } // namespace

@@ -315,6 +315,27 @@ TEST_F(FileMesh, RefusesADamagedFileAndHoldsNothing)
     EXPECT_EQ(lines[0].substr(lines[0].size() - tail.size()), tail) << lines[0];
 }
 
+// A file over the size our reader reads is refused before it is read.
+TEST_F(FileMesh, RefusesAFileLargerThan16MiB)
+{
+    const std::string hugeFile = FixtureName("-huge.x");
+    WriteTextFile(hugeFile.c_str(), BinaryXQuad("brick-red.dds") + std::string(16 << 20, ' '));
+    std::vector<std::string> lines;
+    refusalLines = &lines;
+    const MeshTraceFunction previous = ReplaceMeshTraceFunction(RecordRefusal);
+    CFileMesh huge("CD3DFile_Mesh");
+    EXPECT_EQ(huge.Load(recorder.get(), hugeFile.c_str()), APP_E_MESH_DAMAGED);
+    ReplaceMeshTraceFunction(previous);
+    refusalLines = nullptr;
+    EXPECT_EQ(huge.sourceMesh, nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    // The quad's 474 bytes and 16 MiB of spaces.
+    const std::string tail =
+        ": mesh refused, a file of 16777690 bytes, larger than 16 MiB (at byte 16777216)\n";
+    ASSERT_GE(lines[0].size(), tail.size());
+    EXPECT_EQ(lines[0].substr(lines[0].size() - tail.size()), tail) << lines[0];
+}
+
 // Our reader's bound on strings is one the platform's reader holds: a
 // texture name of 259 bytes, the longest accepted, loads.
 TEST_F(FileMesh, LoadsATextureNameOfTheLongestLengthAccepted)

@@ -1,8 +1,8 @@
-// The check of a mesh as the loader hands it back: a file holding several
-// meshes (which one D3DX build merges with wrong index offsets) is refused
-// with the mesh's own code instead of crashing a later mesh operation, and
-// meshes made in memory with each kind of bad index, attribute id and
-// attribute range are refused with a fault that says what is wrong.
+// The check of a mesh before anything else reads it: a file holding several
+// meshes (which one D3DX build merged with wrong index offsets) loads sound
+// through our reader, and meshes made in memory with each kind of bad
+// index, attribute id and attribute range are refused with a fault that
+// says what is wrong.
 #include "mesh/FileMesh.h"
 #include "mesh/MeshCheck.h"
 #include "shell/AppResults.h"
@@ -105,34 +105,24 @@ protected:
     ID3DXMesh* mesh = nullptr;
 };
 
-TEST_F(MeshCheck, AFileWithSeveralMeshesIsLoadedSoundOrRefusedWithTheMeshCode)
+// Our reader merges the meshes of a file into one, each with its own
+// vertices and materials, where the platform's loader offset the later
+// meshes' indices wrongly (below).
+TEST_F(MeshCheck, AFileWithSeveralMeshesLoadsSoundAsOneMesh)
 {
     const std::string file = CaseFile(".x");
     WriteText(file, kTwoMeshes);
     CFileMesh fileMesh("CD3DFile_Mesh");
-    const HRESULT hr = fileMesh.Load(testDevice.Device(), file.c_str());
-    if (SUCCEEDED(hr))
-    {
-        // A loader that merges the meshes correctly: every index is sound.
-        char fault[160] = "";
-        EXPECT_EQ(
-            CheckLoadedMesh(fileMesh.SourceMesh(), fileMesh.materialCount, fault, sizeof(fault)),
-            S_OK)
-            << fault;
-        EXPECT_EQ(fileMesh.SourceMesh()->GetNumVertices(), 8u);
-        std::printf("the loader merged both meshes soundly\n");
-    }
-    else
-    {
-        EXPECT_EQ(hr, APP_E_MESH_MALFORMED);
-        std::printf("the loader's merged mesh was refused\n");
-        // The refused mesh is not kept: nothing may draw or compute on it.
-        EXPECT_EQ(fileMesh.SourceMesh(), nullptr);
-        EXPECT_EQ(fileMesh.materialCount, 0u);
-        EXPECT_EQ(fileMesh.materials, nullptr);
-        EXPECT_EQ(fileMesh.textures, nullptr);
-    }
-    // Whatever was made is released; the object can load again.
+    ASSERT_EQ(fileMesh.Load(testDevice.Device(), file.c_str()), S_OK);
+    char fault[160] = "";
+    EXPECT_EQ(CheckLoadedMesh(fileMesh.SourceMesh(), fileMesh.materialCount, fault, sizeof(fault)),
+              S_OK)
+        << fault;
+    EXPECT_EQ(fileMesh.SourceMesh()->GetNumVertices(), 8u);
+    EXPECT_EQ(fileMesh.SourceMesh()->GetNumFaces(), 4u);
+    ASSERT_EQ(fileMesh.materialCount, 2u);
+    EXPECT_EQ(fileMesh.materials[0].Diffuse.r, 1.0f);
+    EXPECT_EQ(fileMesh.materials[1].Diffuse.g, 1.0f);
     fileMesh.Unload();
     EXPECT_EQ(fileMesh.SourceMesh(), nullptr);
     EXPECT_EQ(fileMesh.materialCount, 0u);

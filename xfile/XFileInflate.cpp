@@ -1,7 +1,7 @@
-#include "mesh/XFileInflate.h"
+#include "xfile/XFileInflate.h"
 
-#include "mesh/XFileCheck.h"
-#include "mesh/XFileCursor.h"
+#include "xfile/XFileCheck.h"
+#include "xfile/XFileCursor.h"
 
 #include <zlib.h>
 

@@ -1,7 +1,7 @@
 // Our X-file reader in front of the platform's: the run folder's meshes and
 // well-formed files of every form pass and name their textures; each damage
 // that crashed or hung the platform's reader is refused with what and where.
-#include "mesh/XFileCheck.h"
+#include "xfile/XFileCheck.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/XFileWriter.h"
 

@@ -1,49 +1,21 @@
-// A bounds-checking reader of X files (meshes), run before the platform's
-// X-file reader sees a file.
+// The header of an X file, and a lexical walk of a whole file.
 //
-// The platform's reader trusts every length and count in a binary file and
-// copies names and strings into fixed buffers, so a damaged file can crash
-// the process inside it. CheckXFile walks an uncompressed file first: the
-// header (magic, version, form, float size), then for the binary form every
-// token (known, its record inside the data, a list's count times its element
-// size inside what is left, a string ended by its separator, names and
-// strings within kMaxTextLength), and for the text form its lexical tokens
-// (names, numbers, strings, GUIDs, comments and operators, each within its
-// bound); in both forms the braces balanced and nested at most kMaxNesting
+// CheckXFile walks an uncompressed file: the header (magic, version, form,
+// float size), then every token of either form through the reader's
+// tokenizer (XFileTokens.h: known, inside the data, lists, names and strings
+// within their bounds), the braces balanced and nested at most kMaxNesting
 // deep. Work is linear in the file and nothing recurses. A compressed file
 // ("tzip", "bzip") is inflated first (XFileInflate.h) and its inflated bytes
 // checked. An optional visitor hears what the file holds, in file order.
+// The reader that builds the mesh (XFileReader.h) reads the same tokens and
+// refuses the same files, and more: the walk sees only their shape.
 // Plain C++ with no platform headers.
 #pragma once
 
+#include "xfile/XFileLimits.h"
+
 #include <cstddef>
 #include <cstdint>
-
-namespace XFileLimits
-{
-// The largest file the program reads into memory, and the largest file a
-// compressed one may inflate to. Our teapot is about 1 MiB and exporters'
-// single meshes rarely pass a few MiB; 16 MiB is ample and keeps a bad size
-// from asking for gigabytes.
-constexpr size_t kMaxFileBytes = 16u << 20;
-
-// The longest name or string, in bytes. Names and strings of 512 bytes were
-// seen to pass the platform's reader and of 4096 to crash it (it copies them
-// into fixed buffers). The strings our meshes hold are texture file names,
-// which the program copies into MAX_PATH (260) buffers with their NUL; the
-// names exporters write (templates, frames, materials) are a few dozen
-// bytes at most. So the bound is MAX_PATH less the NUL.
-constexpr size_t kMaxTextLength = 259;
-
-// The deepest nesting of braces. Our meshes nest 4 deep (Mesh,
-// MeshMaterialList, Material, TextureFilename); exporters' frame
-// hierarchies for skinned models nest a few dozen at most.
-constexpr int kMaxNesting = 64;
-
-// The longest number of the text form, in characters; a float with all its
-// digits and an exponent takes about 25.
-constexpr size_t kMaxNumberLength = 64;
-} // namespace XFileLimits
 
 constexpr size_t kXFileHeaderSize = 16;
 

@@ -3,8 +3,8 @@
 // their header; a file cut short, sizes that lie and chunks that inflate
 // beyond what they declare are refused, and nothing is written past the
 // declared size.
-#include "mesh/XFileCheck.h"
-#include "mesh/XFileInflate.h"
+#include "xfile/XFileCheck.h"
+#include "xfile/XFileInflate.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/XFileWriter.h"
 
