@@ -5,6 +5,8 @@
 #             (ARGS passes ctest arguments, e.g. make test ARGS='-R Timer')
 # make bench  build and run the benchmarks; figures in build/bench/results.txt
 # make soak   build and run the long stress and soak checks
+# make dist   build the release zip for Windows users:
+#             build/dist/parallax-teapot-VERSION-win64.zip
 # make fuzz   build the native fuzz targets and run each for FUZZ_SECONDS
 #             (default 120) on all cores; findings go to their regressions/
 BUILD ?= build
@@ -12,7 +14,7 @@ ARGS ?=
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
 
-.PHONY: all setup configure build run test bench soak fuzz clean
+.PHONY: all setup configure build run test bench soak dist fuzz clean
 
 all: build
 
@@ -37,6 +39,9 @@ bench: setup
 
 soak: setup
 	bash tools/run-tests.sh $(BUILD) -L '^soak$$' -V $(ARGS)
+
+dist: setup
+	JOBS=$(JOBS) bash tools/make-dist.sh $(BUILD)
 
 fuzz: setup
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tools/run-fuzz.sh $(BUILD)

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "effect/EffectFileCheck.h"
+#include "effect/EffectModel.h"
 
 namespace
 {
@@ -228,9 +230,20 @@ HRESULT LoadEffectFile(IDirect3DDevice9* device, const char* fileName, ID3DXEffe
         return D3DXERR_INVALIDDATA;
     }
 
-    ID3DXBuffer* errors = nullptr;
-    hr = D3DXCreateEffect(device, bytes, size, nullptr, nullptr, 0, nullptr, effect, &errors);
+    // D3DX reads only what our own writer makes of what the check passed.
+    std::vector<uint8_t> rewritten;
+    const bool held = RewriteCheckedEffect(bytes, size, rewritten, fault, sizeof(fault));
     delete[] bytes;
+    if (!held)
+    {
+        std::snprintf(cause, kCauseSize, "it holds what the program's effect cannot:\n%s.", fault);
+        Report(report, reportSize, fileName, cause);
+        return D3DXERR_INVALIDDATA;
+    }
+
+    ID3DXBuffer* errors = nullptr;
+    hr = D3DXCreateEffect(device, rewritten.data(), static_cast<UINT>(rewritten.size()), nullptr,
+                          nullptr, 0, nullptr, effect, &errors);
     if (FAILED(hr))
     {
         *effect = nullptr;

@@ -1,7 +1,8 @@
 // The demo's effect, read from its file with care: the platform's effect
 // reader trusts every offset and count in a compiled effect, so the file is
-// read into memory and checked by the program's own reader before D3DX sees
-// it; the effect is then created from memory. Whatever stops the load is
+// read into memory and checked by the program's own reader, then read into
+// the program's model of an effect and written anew by the packer's writer;
+// D3DX sees only those bytes. Whatever stops the load is
 // told in words that name the file and the cause, for the "ERROR" box and the
 // debugger output. A loaded effect is checked against what the demo draws
 // with: technique "TShader" with its two passes and the seven parameters.

@@ -1,8 +1,9 @@
 // The program's application object: a teapot lit per pixel by the effect in
 // "hlsl.fx" (parallax or bump mapping, switched by Space; parallax occlusion
 // mapping, switched by O where the device runs it) above a textured
-// ground, a camera turned by the arrow keys and moved by Z and X, and three
-// lines of yellow text. The shell decides when each hook runs; this class owns
+// ground, a camera turned by the arrow keys or a drag and moved by Z and X or
+// the wheel, and three lines of yellow text, with a help overlay on F1 and a
+// screenshot on F12. The shell decides when each hook runs; this class owns
 // the textures, the vertex declaration, both meshes, the effect and the font.
 #pragma once
 
@@ -11,6 +12,7 @@
 
 #include "demo/MediaCache.h"
 #include "demo/SceneView.h"
+#include "demo/ViewerControls.h"
 #include "font/TextureFont.h"
 #include "mesh/FileMesh.h"
 #include "shell/ErrorMessages.h"
@@ -119,4 +121,23 @@ public:
     // The effect loaded but its technique does not run on this device; it
     // was released and the bottom line says why there is no teapot.
     bool effectDoesNotRun = false;
+
+    // The viewer's controls (demo/ViewerControls.h): the mouse, the tuning
+    // keys, F1 and F12 count only while this holds.
+    bool AcceptsViewerInput() const;
+    // A drag with the left button is under way; where its pointer was last.
+    bool dragging = false;
+    POINT dragFrom = {};
+    void EndDrag();
+    bool helpShown = false;
+    // F12 was pressed: the end of the next frame saves it.
+    bool screenshotDue = false;
+    PassInUse CurrentPass() const;
+    // The relief's parameters as tuned, set on every effect the device
+    // loads; the first effect's own values are read into them once.
+    ReliefTuning reliefTuning = kDefaultReliefTuning;
+    bool reliefTuningRead = false;
+    D3DXHANDLE heightScaleHandle = nullptr;
+    D3DXHANDLE searchStepsHandle = nullptr;
+    void ApplyReliefTuning();
 };

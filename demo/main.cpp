@@ -9,6 +9,7 @@
 #include "demo/ParallaxApp.h"
 
 #include <windows.h>
+#include <windowsx.h>
 #include <commctrl.h>
 #include <dxerr9.h>
 
@@ -20,8 +21,10 @@
 #include "demo/SceneView.h"
 #include "demo/EffectLoading.h"
 #include "demo/OcclusionPass.h"
+#include "demo/Screenshot.h"
 #include "demo/TraceError.h"
 #include "mesh/Tangents.h"
+#include "resources/resource.h"
 #include "util/MediaSearch.h"
 #include "util/MediaSearchReport.h"
 #include "util/Ownership.h"
@@ -50,6 +53,8 @@ constexpr D3DCOLOR kOverlayColor = 0xFFFFFF00;
 constexpr float kOverlayLeft = 2.0f;
 constexpr float kOverlayLineStep = 20.0f;
 constexpr int kTextSize = 260;
+constexpr int kHelpTextSize = 512;
+constexpr float kHelpTop = 2.0f;
 
 constexpr int kPassCount = 2;
 const char* const kTechniqueNames[kPassCount] = {"Parallax Mapping", "Bump Mapping"};
@@ -62,6 +67,17 @@ constexpr SHORT kKeyDown = static_cast<SHORT>(0x8000);
 constexpr SHORT kDownAndPressed = static_cast<SHORT>(0x8001);
 constexpr int kKeyZ = 0x5A;
 constexpr int kKeyX = 0x58;
+
+// D3DX comes through a delay-load: without the DLL the first D3DX call would
+// end the process with an exception, so the program looks for it first.
+const char kD3dxDll[] = "d3dx9_43.dll";
+const char kD3dxMissingCaption[] = "main";
+const char kD3dxMissingText[] =
+    "This program needs the DirectX End-User Runtime (June 2010), which brings "
+    "d3dx9_43.dll; Windows does not ship that file.\n\n"
+    "Install the runtime from Microsoft (the web installer dxwebsetup.exe, or "
+    "directx_Jun2010_redist.exe) and start the program again.";
+constexpr int kExitD3dxMissing = ERROR_MOD_NOT_FOUND;
 
 KeyStateFunction keyStateQuery = GetAsyncKeyState;
 MessageBoxFunction demoMessageBox = MessageBoxA;
@@ -138,13 +154,18 @@ HRESULT CParallaxApp::ValidateDeviceCaps(const D3DCAPS9* caps, DWORD behaviorFla
 HRESULT CParallaxApp::CreateDeviceResources()
 {
     // Each failed load also says which file it missed and where it looked.
+    // The working folder's files are taken from beside the program where the
+    // working folder lacks them.
     effectDoesNotRun = false;
-    HRESULT hr = mediaCache.CreateTexture(renderDevice, "height.bmp", &heightTexture);
+    char path[MAX_PATH];
+    LocateWorkingFolderFile(path, MAX_PATH, "height.bmp");
+    HRESULT hr = mediaCache.CreateTexture(renderDevice, path, &heightTexture);
     if (FAILED(hr))
         return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE),
                                 "height.bmp", MediaLookup::WorkingFolder);
 
-    hr = mediaCache.CreateTexture(renderDevice, "normal.bmp", &normalTexture);
+    LocateWorkingFolderFile(path, MAX_PATH, "normal.bmp");
+    hr = mediaCache.CreateTexture(renderDevice, path, &normalTexture);
     if (FAILED(hr))
         return TraceMediaSearch(TraceError(kSourceFileName, __LINE__, hr, "Load Texture", FALSE),
                                 "normal.bmp", MediaLookup::WorkingFolder);
@@ -166,7 +187,8 @@ HRESULT CParallaxApp::CreateDeviceResources()
     // Read into memory and checked before D3DX sees it: the platform's effect
     // reader trusts every offset in the file, and a damaged one would crash it.
     char report[kErrorMessageSize];
-    hr = LoadEffectFile(renderDevice, kEffectFileName, &effect, report, kErrorMessageSize);
+    LocateWorkingFolderFile(path, MAX_PATH, kEffectFileName);
+    hr = LoadEffectFile(renderDevice, path, &effect, report, kErrorMessageSize);
     if (FAILED(hr))
     {
         TraceError(kSourceFileName, __LINE__, hr, "Load Effect: the effect file cannot be used",
@@ -211,6 +233,9 @@ HRESULT CParallaxApp::CreateDeviceResources()
         else
         {
             occlusionHandle = FindOcclusionTechnique(renderDevice, effect);
+            heightScaleHandle = effect->GetParameterByName(nullptr, "fParallaxScale");
+            searchStepsHandle = effect->GetParameterByName(nullptr, "fSearchSteps");
+            ApplyReliefTuning();
         }
     }
 
@@ -304,6 +329,52 @@ void CParallaxApp::DropKeptTangentVertices()
     keptTangentVertexCount = 0;
 }
 
+// The first effect's own values are the tuning's start; every later effect
+// (a rebuilt device loads it anew) gets the values as tuned.
+void CParallaxApp::ApplyReliefTuning()
+{
+    if (!effect)
+        return;
+    if (!reliefTuningRead)
+    {
+        reliefTuningRead = true;
+        float value = 0.0f;
+        if (heightScaleHandle && SUCCEEDED(effect->GetFloat(heightScaleHandle, &value)))
+            reliefTuning.heightScale = value;
+        if (searchStepsHandle && SUCCEEDED(effect->GetFloat(searchStepsHandle, &value)))
+            reliefTuning.searchSteps = static_cast<int>(value);
+        return;
+    }
+    if (heightScaleHandle)
+        effect->SetFloat(heightScaleHandle, reliefTuning.heightScale);
+    if (searchStepsHandle)
+        effect->SetFloat(searchStepsHandle, static_cast<float>(reliefTuning.searchSteps));
+}
+
+PassInUse CParallaxApp::CurrentPass() const
+{
+    if (occlusionOn && occlusionHandle)
+        return PassInUse::Occlusion;
+    return shaderIndex == 1 ? PassInUse::Bump : PassInUse::Parallax;
+}
+
+// The mouse, the tuning keys, F1 and F12 do nothing while the loop is paused,
+// the window is minimised or a box or dialog of the program stands.
+bool CParallaxApp::AcceptsViewerInput() const
+{
+    return running && renderDevice && mainWindow && !IsIconic(mainWindow) &&
+           !DialogStandsOnThread();
+}
+
+void CParallaxApp::EndDrag()
+{
+    if (!dragging)
+        return;
+    dragging = false;
+    if (mainWindow && GetCapture() == mainWindow)
+        ReleaseCapture();
+}
+
 void CParallaxApp::SetSceneStates()
 {
     renderDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
@@ -340,6 +411,8 @@ HRESULT CParallaxApp::DestroyDeviceResources()
         mediaCache.DropLoaded();
     ReleaseAndNull(effect);
     occlusionHandle = nullptr;
+    heightScaleHandle = nullptr;
+    searchStepsHandle = nullptr;
     ReleaseAndNull(tangentDeclaration);
     ReleaseAndNull(normalTexture);
     ReleaseAndNull(heightTexture);
@@ -498,6 +571,12 @@ HRESULT CParallaxApp::RenderFrame()
     DrawOverlay();
     renderDevice->EndScene();
     loadingOnScreen = false;
+    // The frame as it will be shown, before Present may discard it.
+    if (screenshotDue)
+    {
+        screenshotDue = false;
+        SaveScreenshot(renderDevice);
+    }
     return S_OK;
 }
 
@@ -526,6 +605,13 @@ HRESULT CParallaxApp::DrawOverlay()
     CopyBoundedString(szMsg, statsLine, kTextSize);
     y -= kOverlayLineStep;
     overlayFont->DrawString(kOverlayLeft, y, kOverlayColor, szMsg, 0);
+
+    if (helpShown)
+    {
+        char help[kHelpTextSize];
+        FormatHelpText(CurrentPass(), reliefTuning, help, kHelpTextSize);
+        overlayFont->DrawString(kOverlayLeft, kHelpTop, kOverlayColor, help, 0);
+    }
     return S_OK;
 }
 
@@ -555,11 +641,83 @@ LRESULT CParallaxApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
     }
     if (message == WM_ERASEBKGND && loadingOnScreen)
         return 1;
+
+    switch (message)
+    {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDM_TOGGLEHELP || LOWORD(wParam) == IDM_SCREENSHOT)
+        {
+            if (AcceptsViewerInput())
+            {
+                if (LOWORD(wParam) == IDM_TOGGLEHELP)
+                    helpShown = !helpShown;
+                else
+                    screenshotDue = true;
+            }
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (AcceptsViewerInput() &&
+            ApplyTuningKey(static_cast<char>(wParam), CurrentPass(), &reliefTuning))
+            ApplyReliefTuning();
+        break;
+    case WM_LBUTTONDOWN:
+        if (AcceptsViewerInput())
+        {
+            dragging = true;
+            dragFrom = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            SetCapture(window);
+        }
+        break;
+    case WM_MOUSEMOVE:
+        // A pause or a box that came up during the drag ends it; so does a
+        // button let go where no up message reached the window.
+        if (dragging)
+        {
+            if (!AcceptsViewerInput() || !(wParam & MK_LBUTTON))
+            {
+                EndDrag();
+            }
+            else
+            {
+                const POINT to = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                TurnByDrag(to.x - dragFrom.x, to.y - dragFrom.y, &yaw, &pitch);
+                dragFrom = to;
+            }
+        }
+        break;
+    case WM_LBUTTONUP:
+        EndDrag();
+        break;
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse: the drag is over without us.
+        dragging = false;
+        break;
+    case WM_MOUSEWHEEL:
+        if (AcceptsViewerInput())
+        {
+            eyeDistance += ZoomByWheel(GET_WHEEL_DELTA_WPARAM(wParam));
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
     return CGraphicsApp::HandleMessage(window, message, wParam, lParam);
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+    if (!LoadLibraryA(kD3dxDll))
+    {
+        char line[kTextSize];
+        std::snprintf(line, kTextSize, "%s could not be loaded (error %lu)\n", kD3dxDll,
+                      GetLastError());
+        OutputDebugStringA(line);
+        MessageBoxA(nullptr, kD3dxMissingText, kD3dxMissingCaption, MB_OK | MB_ICONERROR);
+        return kExitD3dxMissing;
+    }
     CParallaxApp app;
     InitCommonControls();
     int result = 0;

@@ -11,10 +11,8 @@ using namespace EffectLimits;
 
 namespace
 {
-constexpr size_t kHeaderSize = 8;
 // Entries of the state table; an operation at or above it names no state.
 constexpr uint32_t kStateOperations = 179;
-constexpr size_t kStateRecordSize = 16;
 constexpr size_t kTypeSize = 20;
 
 bool IsNumericClass(uint32_t typeClass)

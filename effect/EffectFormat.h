@@ -5,12 +5,17 @@
 // platform header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace EffectFormat
 {
 constexpr uint32_t kTag = 0xFEFF0901;
 constexpr uint32_t kNone = 0xFFFFFFFF;
+
+// The tag and block U's size; a state record {operation, index, type, value}.
+constexpr size_t kHeaderSize = 8;
+constexpr size_t kStateRecordSize = 16;
 
 constexpr uint32_t kClassScalar = 0;
 constexpr uint32_t kClassVector = 1;

@@ -35,6 +35,18 @@ constexpr uint64_t kWorkFloor = 4096;
 constexpr uint64_t kEntriesPerWord = 4;
 constexpr uint64_t kEntriesFloor = 1024;
 
+// Iterations of one `rep` or `loop`: the count an integer constant (`defi`)
+// gives them. The assembly reference bounds it at 255 ("rep - vs", "loop -
+// vs": i#.x, iteration count, 0 to 255); a device told more runs the count
+// as given, and a count of 2^31 stops the frame for good.
+constexpr uint32_t kMaxLoopCount = 255;
+
+// Iterations of the innermost body of nested loops: their counts multiply,
+// and four levels of 255 (model 3 nests four) would run a body four billion
+// times a pixel. The model allows 1024, 32 times the longest loop of the
+// program's own effect.
+constexpr uint64_t kMaxNestedLoopIterations = 1024;
+
 // Register types of a shader parameter token (D3DSHADER_PARAM_REGISTER_TYPE).
 enum RegisterType : uint32_t
 {

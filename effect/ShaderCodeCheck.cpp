@@ -207,7 +207,7 @@ bool CheckRegister(const CEffectCursor& code, size_t at, uint32_t version)
 // constant table well formed), each instruction of a known opcode with its
 // parameters inside the code and registers its model has, and the end token
 // last of all.
-bool CheckInstructions(const CEffectCursor& code, uint32_t version)
+bool CheckInstructions(const CEffectCursor& code, uint32_t version, IShaderCodeVisitor* visitor)
 {
     const bool pixel = IsPixelShader(version);
     const uint32_t major = MajorVersion(version), minor = MinorVersion(version);
@@ -233,6 +233,8 @@ bool CheckInstructions(const CEffectCursor& code, uint32_t version)
                 if (!table.Check())
                     return false;
             }
+            if (visitor && !visitor->OnComment(code, at, 1 + words))
+                return false;
             at += 4 + words * 4;
             continue;
         }
@@ -240,6 +242,8 @@ bool CheckInstructions(const CEffectCursor& code, uint32_t version)
             return code.Fail("a shader parameter where an instruction belongs", at);
         if (opcode == kOpcodePhase)
         {
+            if (visitor && !visitor->OnInstruction(code, at, 1))
+                return false;
             at += 4;
             continue;
         }
@@ -280,6 +284,8 @@ bool CheckInstructions(const CEffectCursor& code, uint32_t version)
             if (next < end && (following & 0x80000000u) && (following & 0xFFFF) != kCommentOpcode)
                 return code.Fail("a shader instruction with parameters to spare", next);
         }
+        if (visitor && !visitor->OnInstruction(code, at, 1 + parameters))
+            return false;
         at += 4 + 4 * parameters;
     }
     if (at != end)
@@ -288,7 +294,7 @@ bool CheckInstructions(const CEffectCursor& code, uint32_t version)
 }
 } // namespace
 
-bool CheckShaderCodeRange(const CEffectCursor& code)
+bool CheckShaderCodeRange(const CEffectCursor& code, IShaderCodeVisitor* visitor)
 {
     const size_t size = code.Size();
     if (size < 8 || size % 4 != 0)
@@ -303,7 +309,7 @@ bool CheckShaderCodeRange(const CEffectCursor& code)
         return code.Fail("shader code without its end token", size - 4);
     if (MajorVersion(version) < 1 || MajorVersion(version) > 3)
         return code.Fail("shader code of a model other than 1 to 3", 0);
-    return CheckInstructions(code, version);
+    return CheckInstructions(code, version, visitor);
 }
 
 bool CheckShaderCode(const uint8_t* code, size_t size, char* fault, size_t faultSize)

@@ -6,6 +6,7 @@
 // it: its strings, each constant's name, type, registers and whole default
 // value, structure members' names and types, nested no deeper and expanded
 // into no more entries than the limits allow.
+// A visitor, if given, is told what the check understood, in code order.
 // Plain C++ with no platform headers.
 #pragma once
 
@@ -13,6 +14,18 @@
 #include <cstdint>
 
 #include "effect/EffectCursor.h"
+
+// Each instruction and each comment after the version token, as the check
+// walked them: `at` is the byte of the code where it starts, `words` its
+// tokens (the instruction or comment token included). Returning false
+// refuses the code; the visitor names the fault with code.Fail.
+class IShaderCodeVisitor
+{
+public:
+    virtual ~IShaderCodeVisitor() = default;
+    virtual bool OnInstruction(const CEffectCursor& code, size_t at, size_t words) = 0;
+    virtual bool OnComment(const CEffectCursor& code, size_t at, size_t words) = 0;
+};
 
 // True when the size bytes at code form shader bytecode the platform can
 // read safely. On false, fault (faultSize bytes, always terminated) holds the
@@ -22,4 +35,4 @@ bool CheckShaderCode(const uint8_t* code, size_t size, char* fault, size_t fault
 
 // The same check on the whole range of code, inside a larger check whose
 // budgets and fault it shares; faults name the byte of that check's input.
-bool CheckShaderCodeRange(const CEffectCursor& code);
+bool CheckShaderCodeRange(const CEffectCursor& code, IShaderCodeVisitor* visitor = nullptr);

@@ -26,6 +26,13 @@ public:
     // sum wraps.
     bool Fits(uint64_t at, uint64_t length) const { return at <= size && length <= size - at; }
 
+    // The length bytes from at, or null when they do not all lie inside the
+    // file: for readers that walk many bytes of a span already bounded.
+    const uint8_t* Span(uint64_t at, uint64_t length) const
+    {
+        return Fits(at, length) ? bytes + at : nullptr;
+    }
+
     bool Seek(uint64_t at)
     {
         if (at > size)

@@ -1,5 +1,6 @@
-// Bounds-checking readers of the two image formats the program loads, BMP and
-// DDS, run before the platform's image readers see a file.
+// Bounds-checking readers of the two image formats the program's own media
+// use, BMP and DDS, run before our decoders (image/ImageDecode.h) read a file;
+// no file reaches the platform's image readers.
 //
 // The platform's readers trust the sizes in an image's header: they compute
 // row and level sizes in 32 bits (a large width wraps them), loop over a mip

@@ -44,8 +44,12 @@
 //              of the parallax offset.
 //   vColor     the material's diffuse colour; multiplies the decal texel.
 //   DecaleTex, NormalMap, HeightMap: the decal, normal.bmp and height.bmp.
-//   fParallaxScale: the depth of the relief in texture units (our own value;
-//              the program does not set it).
+//   fParallaxScale: the depth of the relief in texture units; the default is
+//              the media's own depth, which the program changes only when
+//              the user tunes it.
+//   fSearchSteps: the occlusion pass's search steps at a grazing view (a
+//              quarter of them head-on), a whole number of at most
+//              kStepLimit; tuned by the user like fParallaxScale.
 // Colour = decal * vColor * (ambient + diffuse * N.L * shadow) + white *
 // specular * shadow, specular = kSpecular * (N.H)^kShininess, both fading out
 // where the light is behind the geometric surface (over kBehindFade^-1 of
@@ -63,6 +67,7 @@ float4 vLightDir = {-0.577, -0.577, -0.577, -0.7};
 float4 vColor = {1.0, 1.0, 1.0, 1.0};
 float4 vEyePos = {0.0, 0.0, -5.0, 1.0};
 float fParallaxScale = 0.015625;
+float fSearchSteps = 32.0;
 
 texture DecaleTex;
 texture NormalMap;
@@ -223,8 +228,8 @@ technique TShader
 }
 
 // Parallax occlusion mapping, for devices with ps_3_0 and vs_3_0: the ray of
-// the parallax pass (bounded only by kMinViewZ) is searched in kMinSteps
-// (head-on) to kMaxSteps (grazing) equal steps for the first one below the
+// the parallax pass (bounded only by kMinViewZ) is searched in a quarter
+// of fSearchSteps (head-on) to fSearchSteps (grazing) equal steps for the first one below the
 // relief, a secant step refines the crossing and a second secant gives the
 // coordinates; the relief then casts a soft shadow: kShadowSteps samples up
 // the light ray from there, each height above the ray darkening the diffuse
@@ -238,19 +243,20 @@ technique TOcclusion
     pass Occlusion
     {
         #include "hlsl/pass-states.fxh"
+        PixelShaderConstant1[8] = <fSearchSteps>;
 
         #include "hlsl/vertex-shader.fxh"
 
         PixelShader = asm
         {
             ps_3_0
-            // c0 vColor, c1 vLightDir, c2.x fParallaxScale
+            // c0 vColor, c1 vLightDir, c2.x fParallaxScale, c8.x fSearchSteps
             def c3, 1.0, 2.0, -1.0, kBehindFade     // one, two, minus one
             def c4, kSpecular, kShininess, kMinViewZ, 0.0
             def c5, kFadeSlope, kFadeOffset, 0.0, 0.0  // the fade on 1 / distance
-            def c6, kMinSteps, kMaxSteps, kMinLightZ, kShadowSoftness
+            def c6, kHeadOnStepShare, 0.0, kMinLightZ, kShadowSoftness
             def c7, kShadowSteps, kTopGuard, kSecantGuard, 0.0
-            defi i0, kMaxSteps, 0, 1, 0             // steps after the top's sample
+            defi i0, kStepLimit, 0, 1, 0            // steps after the top's sample
             defi i1, kShadowSteps, 0, 1, 0
             dcl_texcoord0 v0.xy
             dcl_texcoord1 v1.xyz
@@ -269,7 +275,8 @@ technique TOcclusion
             mul r2.w, r2.w, r1.w
             mul r2.w, r2.w, c2.x
             mul r1.xy, r0, r2.w             // P: the offset from the top to the bottom
-            lrp r2.x, r0.z, c6.x, c6.y      // steps: kMinSteps head-on to kMaxSteps grazing
+            mul r2.z, c8.x, c6.x            // steps head-on
+            lrp r2.x, r0.z, r2.z, c8.x      // steps: a quarter head-on to fSearchSteps grazing
             rcp r2.y, r2.x                  // depth of one step
             mul r3.xy, r1, r2.y             // offset of one step
             // r4: (u, v, ray height, gap) now, r5: the same one step before;
@@ -278,10 +285,13 @@ technique TOcclusion
             mov r4.zw, c3.x
             mov r5, r4
             mov r5.w, c7.y
-            texldd r6, r4, s2, r10, r11     // the top, then kMaxSteps steps at most
+            texldd r6, r4, s2, r10, r11     // the top, then fSearchSteps steps at most
             add r4.w, r4.z, -r6.x
+            mov r19.x, c4.w                 // steps taken
             rep i0
                 break_le r4.w, c4.w
+                break_ge r19.x, c8.x
+                add r19.x, r19.x, c3.x
                 mov r5, r4
                 add r4.xy, r4, -r3
                 add r4.z, r4.z, -r2.y

@@ -5,13 +5,14 @@
 # ImageMagick for screenshots, CMake, GoogleTest's sources and clang-format;
 # zlib for the cross build (linked statically); for the native build of the
 # plain C++ parts (sanitizers, libFuzzer): clang 14 with its runtimes, LLVM's
-# symbolizer and zlib's headers.
+# symbolizer and zlib's headers; Python and git for the release zip (its
+# writer, and the last commit's time).
 # Idempotent; runs apt only when something is missing. Needs root or sudo.
 set -euo pipefail
 
 packages=(mingw-w64 wine wine64 xvfb xauth x11-utils xdotool openbox xfwm4 xfconf dbus-daemon
           imagemagick fonts-liberation cmake googletest clang-format libz-mingw-w64-dev
-          clang-14 libclang-rt-14-dev llvm-14 zlib1g-dev)
+          clang-14 libclang-rt-14-dev llvm-14 zlib1g-dev python3 git libstb-dev)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -15,6 +15,40 @@ bool IsStringType(DWORD type)
 {
     return type == REG_SZ || type == REG_EXPAND_SZ;
 }
+
+// Whether the program's folder, which folder gets, is another folder than
+// the current directory.
+bool ProgramFolderIsElsewhere(char* folder)
+{
+    if (FAILED(GetProgramFolder(folder, MAX_PATH)))
+        return false;
+    char current[MAX_PATH] = "";
+    const DWORD length = GetCurrentDirectoryA(MAX_PATH, current);
+    if (length == 0 || length + 1 >= MAX_PATH)
+        return true;
+    if (current[length - 1] != '\\')
+        lstrcatA(current, "\\");
+    return lstrcmpiA(folder, current) != 0;
+}
+
+// The last candidate of both searches: bareName in the program's folder,
+// whose path buffer gets. Returns whether it opens.
+bool TryProgramFolder(char* buffer, int size, const char* bareName, CMediaSearchListener* listener)
+{
+    char folder[MAX_PATH] = "";
+    if (!bareName[0] || !ProgramFolderIsElsewhere(folder))
+        return false;
+    bool opens = false;
+    if (std::strlen(folder) + std::strlen(bareName) < static_cast<size_t>(size))
+    {
+        CopyBoundedString(buffer, folder, size);
+        std::strcat(buffer, bareName);
+        opens = OpensForReading(buffer);
+    }
+    if (listener)
+        listener->Tried(MediaCandidate::ProgramFolder, folder, bareName, opens);
+    return opens;
+}
 } // namespace
 
 bool OpensForReading(const char* path)
@@ -133,12 +167,65 @@ HRESULT LocateMediaFile(char* buffer, int size, const char* name, CMediaSearchLi
             opens = OpensForReading(buffer);
         }
         if (listener)
-            listener->Tried(MediaCandidate::SdkFolder, haveRoot ? folder : nullptr, bareName,
-                            opens);
+            goOn = listener->Tried(MediaCandidate::SdkFolder, haveRoot ? folder : nullptr, bareName,
+                                   opens);
         if (opens)
             return S_OK;
     }
 
+    if (goOn && TryProgramFolder(buffer, size, bareName, listener))
+        return S_OK;
+
     CopyBoundedString(buffer, name, size);
     return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+}
+
+HRESULT LocateWorkingFolderFile(char* buffer, int size, const char* name,
+                                CMediaSearchListener* listener)
+{
+    if (!name || !buffer || size < 1)
+        return E_INVALIDARG;
+    buffer[0] = '\0';
+
+    // Opened as it stands, by the working folder, as the program always has.
+    const bool opens = OpensForReading(name);
+    char bareName[kBareNameSize] = "";
+    char* finalComponent = nullptr;
+    const DWORD length = GetFullPathNameA(name, static_cast<DWORD>(size), buffer, &finalComponent);
+    const bool fits = length > 0 && length < static_cast<DWORD>(size);
+    if (fits && finalComponent)
+        lstrcpynA(bareName, finalComponent, kBareNameSize);
+    bool goOn = true;
+    if (listener && fits)
+    {
+        char folder[MAX_PATH] = "";
+        lstrcpynA(folder, buffer, MAX_PATH);
+        if (finalComponent && finalComponent - buffer < MAX_PATH)
+            folder[finalComponent - buffer] = '\0';
+        goOn = listener->Tried(MediaCandidate::FullPath, folder, bareName, opens);
+    }
+    if (!opens && goOn && TryProgramFolder(buffer, size, bareName, listener))
+        return S_OK;
+
+    CopyBoundedString(buffer, name, size);
+    return opens ? S_OK : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+}
+
+HRESULT GetProgramFolder(char* buffer, int size)
+{
+    if (!buffer || size < 1)
+        return E_INVALIDARG;
+    buffer[0] = '\0';
+    char path[MAX_PATH] = "";
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    // A path cut to the buffer names no folder.
+    if (length == 0 || length >= MAX_PATH)
+        return E_FAIL;
+    char* separator = std::strrchr(path, '\\');
+    if (!separator)
+        return E_FAIL;
+    separator[1] = '\0';
+    if (std::strlen(path) >= static_cast<size_t>(size))
+        return E_FAIL;
+    return CopyBoundedString(buffer, path, size);
 }

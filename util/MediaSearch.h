@@ -3,11 +3,19 @@
 // LocateMediaFile turns a bare or relative name into a path that opens for
 // reading: the full path in the current directory, then the final component
 // alone in the current directory, then the final component in the DirectX
-// SDK's media folder (GetMediaSearchRoot). Found nowhere, the buffer gets the
-// name as passed and the result is the file-not-found code, so a caller that
-// ignores the code still holds a usable name; a missing or unusable SDK
-// folder is one of the ways of finding nothing. Only a full path that does
-// not fit the buffer is E_FAIL.
+// SDK's media folder (GetMediaSearchRoot), and last the final component in
+// the folder of the running program (GetProgramFolder), so that a program
+// started from another folder still finds the media beside it; that folder
+// is not tried where it is the current directory, searched already. Found
+// nowhere, the buffer gets the name as passed and the result is the
+// file-not-found code, so a caller that ignores the code still holds a usable
+// name; a missing or unusable SDK folder is one of the ways of finding
+// nothing. Only a full path that does not fit the buffer is E_FAIL.
+//
+// LocateWorkingFolderFile is the same for a file the program opens by its
+// name in the working folder: the name as passed where it opens as it
+// stands, else its final component in the program's folder. It never fails
+// for a long path: the name as passed is what the buffer gets then.
 //
 // Buffer sizes count the terminating NUL; a null buffer or a size below 1 is
 // E_INVALIDARG.
@@ -18,9 +26,10 @@
 // The candidates of the search, in the order it tries them.
 enum class MediaCandidate
 {
-    FullPath, // the name's full path
-    BareName, // its final component in the current directory
-    SdkFolder // that component in the SDK's media folder
+    FullPath,     // the name's full path
+    BareName,     // its final component in the current directory
+    SdkFolder,    // that component in the SDK's media folder
+    ProgramFolder // that component in the running program's folder
 };
 
 // Told of each candidate as the search tries it, so that a caller can say
@@ -42,8 +51,16 @@ public:
 HRESULT LocateMediaFile(char* buffer, int size, const char* name,
                         CMediaSearchListener* listener = nullptr);
 
+// Its candidates are FullPath (not told where the full path does not fit the
+// buffer) and ProgramFolder.
+HRESULT LocateWorkingFolderFile(char* buffer, int size, const char* name,
+                                CMediaSearchListener* listener = nullptr);
+
 // The SDK's samples folder from the registry followed by "\Media\".
 HRESULT GetMediaSearchRoot(char* buffer, int size);
+
+// The folder of the running program's executable with its separator.
+HRESULT GetProgramFolder(char* buffer, int size);
 
 // Whether an existing file of that path opens for reading, as the search
 // tries each candidate.

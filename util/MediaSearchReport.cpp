@@ -22,8 +22,6 @@ void Append(char* buffer, int size, const char* text)
 class CSearchRecord : public CMediaSearchListener
 {
 public:
-    explicit CSearchRecord(MediaLookup lookup) : lookup(lookup) {}
-
     bool Tried(MediaCandidate candidate, const char* folder, const char* fileName,
                bool opens) override
     {
@@ -45,13 +43,13 @@ public:
         else if (candidate != MediaCandidate::BareName || lstrcmpiA(folder, firstFolder) != 0)
         {
             // The current folder is named once where the name was bare.
-            Append(searched, kReportSize, ", ");
+            if (searched[0])
+                Append(searched, kReportSize, ", ");
             Append(searched, kReportSize, folder);
         }
-        return lookup == MediaLookup::MediaSearch;
+        return true;
     }
 
-    const MediaLookup lookup;
     bool tried = false;
     char found[MAX_PATH] = "";
     char firstFolder[MAX_PATH] = "";
@@ -65,11 +63,13 @@ HRESULT DescribeMediaSearch(char* buffer, int size, const char* name, MediaLooku
         return E_INVALIDARG;
     buffer[0] = '\0';
 
-    // The search itself says where it looked; a file opened by its bare name
-    // in the working folder is its first candidate alone.
-    CSearchRecord record(lookup);
+    // The search itself says where it looked.
+    CSearchRecord record;
     char path[MAX_PATH] = "";
-    LocateMediaFile(path, MAX_PATH, name, &record);
+    if (lookup == MediaLookup::WorkingFolder)
+        LocateWorkingFolderFile(path, MAX_PATH, name, &record);
+    else
+        LocateMediaFile(path, MAX_PATH, name, &record);
     if (!record.tried)
     {
         std::snprintf(buffer, static_cast<size_t>(size),

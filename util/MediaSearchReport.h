@@ -2,10 +2,11 @@
 // the debugger output: a program started outside its folder then says which
 // file it missed and which folders it searched, beside its step's trace line.
 //
-// WorkingFolder is a file opened by its bare name in the current directory;
+// WorkingFolder is a file opened by its name in the current directory, found
+// through LocateWorkingFolderFile (there, then the program's folder);
 // MediaSearch is one found through LocateMediaFile (the current directory,
-// then the DirectX SDK's media folder). Either way the line lists what
-// LocateMediaFile tells it it tried.
+// then the DirectX SDK's media folder, then the program's folder). Either way
+// the line lists what the search tells it it tried.
 #pragma once
 
 #include <windows.h>
@@ -16,8 +17,8 @@ enum class MediaLookup
     MediaSearch
 };
 
-// '"t-pot.x" was not found; searched: C:\run\, no DirectX SDK media folder
-// registered' or '"t-pot.x" was found at C:\run\t-pot.x but could not be
+// '"t-pot.x" was not found; searched: C:\work\, no DirectX SDK media folder
+// registered, C:\run\' or '"t-pot.x" was found at C:\run\t-pot.x but could not be
 // loaded from it', ending in a newline. Buffer sizes count the NUL; a null
 // name or buffer or a size below 1 is E_INVALIDARG. Cut to fit, never
 // unterminated.

@@ -17,15 +17,17 @@
 //       pass's three samples between the top and the bottom, as fractions of
 //       the offset from the bottom (a tenth, a quarter and half of the depth
 //       down); the ray's depth there is e = minus the same number.
-//   kMinSteps 8, kMaxSteps 32: linear-search steps of the occlusion pass,
-//       head-on and grazing; kMaxSteps is also the loop's bound.
+//   kHeadOnStepShare 0.25: the occlusion pass searches fSearchSteps steps
+//       where the view grazes the surface and a quarter of them head-on.
+//   kStepLimit 64: the bound of the occlusion pass's search loop, the most
+//       steps fSearchSteps can ask for (the program keeps it within).
 //   kMinViewZ 0.1: the occlusion pass's ray at most 10 times as long
 //       sideways as deep.
 //   kShadowSteps 8, kShadowSoftness 16: samples of the light ray and how
 //       sharply height above it darkens; kMinLightZ 0.2 bounds its length.
 //   kSecantGuard 1e-5: keeps the occlusion pass's secants finite where both
 //       ends of a bracket lie on the relief.
-// kMaxSteps and kShadowSteps are loop counts too, so they are whole numbers.
+// kStepLimit and kShadowSteps are loop counts, so they are whole numbers.
 #define kSpecular 0.6
 #define kShininess 24.0
 #define kBehindFade 4.0
@@ -36,8 +38,8 @@
 #define kSearchTenth 0.9
 #define kSearchQuarter 0.75
 #define kSearchHalf 0.5
-#define kMinSteps 8.0
-#define kMaxSteps 32
+#define kHeadOnStepShare 0.25
+#define kStepLimit 64
 #define kMinViewZ 0.1
 #define kShadowSteps 8
 #define kShadowSoftness 16.0

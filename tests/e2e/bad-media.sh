@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Bad media with the real program, for what only its own boxes and its exit
 # show (the whole matrix runs in process in the badmedia device tests): a cut,
-# an emptied and a garbage hlsl.fx each give one "ERROR" box naming the file
-# and the cause, then the scene without the teapot with the bottom line saying
-# so, until Esc ends the program with 0; a t-pot.x holding two meshes runs
-# as one mesh, with no box; started from another folder it ends
-# with its boxes and exit code 0; a read-only run folder runs as any other.
+# an emptied and a garbage hlsl.fx, and effects well-formed but hostile to the
+# platform's reader, each give one "ERROR" box naming the file and the cause,
+# then the scene without the teapot with the bottom line saying so, until Esc
+# ends the program with 0; a t-pot.x holding two meshes runs as one mesh,
+# with no box; started from another folder it finds its media beside itself
+# and runs; a read-only run folder runs as any other.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/demo-common.sh"
 e2e_init "$@"
@@ -13,6 +14,10 @@ e2e_init "$@"
 # The debugger output holds the box's text, its line breaks written as \n.
 bad_media_traced() {
     grep -qaF -- "$1" "$E2E_LOG"
+}
+
+bad_media_no_box() {
+    ! e2e_box_shown main && ! e2e_box_shown ERROR
 }
 
 # Yellow right of where "SHADER Parallax Mapping" ends: only the longer line
@@ -62,6 +67,19 @@ e2e_use_run_copy effect-garbage
 head -c 3000 /dev/urandom >"$E2E_RUN_DIR/hlsl.fx"
 bad_media_effect effect-garbage 'it is not a compiled effect'
 
+# Effects that pass the check but hold what the platform's effect reader
+# mishandles (from the effect tests' hostile set, kept as fuzz seeds): the
+# program's model refuses them, so D3DX never reads them.
+hostile_effects="$(dirname "$0")/../../effect/fuzz/effect_file/corpus"
+for hostile in \
+    'rep-count-of-2-to-the-31|a loop count above the 255 iterations a loop may take (at byte 152)' \
+    'constant-table-hidden-in-def-values|a shader token that the platform'\''s search for the constant table would read as a comment (at byte 152)' \
+    'texture-state-given-a-float-vector|a state whose value is not of the kind its state takes (at byte 120)'; do
+    e2e_use_run_copy "effect-${hostile%%|*}"
+    cp "$hostile_effects/model-${hostile%%|*}.fx" "$E2E_RUN_DIR/hlsl.fx"
+    bad_media_effect "effect-${hostile%%|*}" "it holds what the program's effect cannot:\\n${hostile#*|}"
+done
+
 # Two meshes in one file: our reader merges them soundly (the platform's
 # loader pointed the second's faces past its vertices), and the scene runs.
 e2e_use_run_copy teapot-two-meshes
@@ -90,26 +108,23 @@ e2e_wait_exit
 e2e_check 'two meshes: exit code 0' test "$E2E_EXIT_CODE" -eq 0
 e2e_wait_wineserver_gone
 
-# Started from another folder: the bitmaps, opened by bare name, are not there.
+# Started from another folder, which holds none of the media: each is found
+# beside the program, so the whole scene runs, teapot included.
 E2E_RUN_DIR=$E2E_GIVEN_RUN_DIR
 E2E_PROGRAM=$E2E_GIVEN_RUN_DIR/parallax.exe
 elsewhere=$E2E_WORK/elsewhere
 mkdir -p "$elsewhere"
-E2E_STARTS=$((E2E_STARTS + 1))
-E2E_LOG=$E2E_WORK/program-$E2E_STARTS.log
-(
-    set +e +o pipefail
-    cd "$elsewhere"
-    WINEDEBUG=$E2E_DEBUG_FRAMES "$E2E_WRAPPER" "$E2E_PREFIX" "$E2E_PROGRAM" 2>&1 >/dev/null |
-        grep --line-buffered -aE "$E2E_LOG_FILTER" >"$E2E_LOG"
-    exit "${PIPESTATUS[0]}"
-) &
-E2E_PROGRAM_PID=$!
-e2e_note "started $E2E_PROGRAM in $elsewhere, log $E2E_LOG"
+e2e_start_in "$elsewhere" "$E2E_PROGRAM"
 e2e_wait_window
-demo_answer_box main box-elsewhere-fallback
-demo_answer_box main box-elsewhere-fatal
-e2e_check 'elsewhere: the first load step is traced' bad_media_traced 'Load Texture (hr='
+e2e_wait_scene
+sleep 1
+shot=$(e2e_screenshot elsewhere)
+lid=$(demo_crop "$shot" elsewhere-lid 236 200 40 40)
+e2e_check "elsewhere: the teapot is drawn ($(demo_clear "$lid") of 1600 sky pixels)" \
+    test "$(demo_clear "$lid")" -lt 400
+e2e_check 'elsewhere: no box came up' bad_media_no_box
+e2e_check 'elsewhere: no load step failed' bash -c "! grep -qaF 'was not found' '$E2E_LOG'"
+e2e_press Escape
 e2e_wait_exit
 e2e_check 'elsewhere: exit code 0' test "$E2E_EXIT_CODE" -eq 0
 e2e_wait_wineserver_gone

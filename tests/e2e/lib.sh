@@ -171,20 +171,26 @@ e2e_wait_until() {
 # e2e_start [WINEDEBUG]: starts parallax.exe in the background from the run
 # folder; its filtered debug output goes to E2E_LOG.
 e2e_start() {
-    local debug=${1:-$E2E_DEBUG_FRAMES}
+    e2e_start_in "$E2E_RUN_DIR" ./parallax.exe "$@"
+}
+
+# e2e_start_in FOLDER PROGRAM [WINEDEBUG]: the same with FOLDER as the working
+# folder and PROGRAM, a path Wine takes, as the program started.
+e2e_start_in() {
+    local folder=$1 program=$2 debug=${3:-$E2E_DEBUG_FRAMES}
     E2E_STARTS=$((E2E_STARTS + 1))
     E2E_LOG=$E2E_WORK/program-$E2E_STARTS.log
     E2E_WINDOW=
     : >"$E2E_LOG"
     (
         set +e +o pipefail
-        cd "$E2E_RUN_DIR"
-        WINEDEBUG=$debug "$E2E_WRAPPER" "$E2E_PREFIX" ./parallax.exe 2>&1 >/dev/null |
+        cd "$folder"
+        WINEDEBUG=$debug "$E2E_WRAPPER" "$E2E_PREFIX" "$program" 2>&1 >/dev/null |
             grep --line-buffered -aE "$E2E_LOG_FILTER" >"$E2E_LOG"
         exit "${PIPESTATUS[0]}"
     ) &
     E2E_PROGRAM_PID=$!
-    e2e_note "started parallax.exe (WINEDEBUG=$debug), log $E2E_LOG"
+    e2e_note "started $program in $folder (WINEDEBUG=$debug), log $E2E_LOG"
 }
 
 e2e_program_running() {

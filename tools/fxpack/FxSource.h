@@ -48,6 +48,20 @@ struct StateDecl
     std::vector<uint32_t> bytecode; // Shader: filled by the assembler step
 };
 
+// A named value attached to a parameter, technique or pass: numbers (a
+// bool, int or float scalar, vector or matrix, as raw words) or a string.
+// The packer's source has none; effects read back into this model may.
+struct AnnotationDecl
+{
+    std::string name;
+    uint32_t type = 3;      // D3DXPARAMETER_TYPE: BOOL, INT, FLOAT or STRING
+    uint32_t typeClass = 0; // scalar, vector or matrix rows; ignored for a string
+    uint32_t rows = 1;      // as the compiled format writes them (a vector's columns first)
+    uint32_t columns = 1;
+    std::vector<uint32_t> words; // numbers: rows x columns words
+    std::string text;            // a string
+};
+
 struct ParameterDecl
 {
     int line = 0;
@@ -56,6 +70,7 @@ struct ParameterDecl
     std::string semantic;
     std::vector<float> values;     // numeric kinds: FloatCount values, row by row
     std::vector<StateDecl> states; // Sampler: its sampler_state
+    std::vector<AnnotationDecl> annotations;
 };
 
 struct PassDecl
@@ -63,6 +78,7 @@ struct PassDecl
     int line = 0;
     std::string name;
     std::vector<StateDecl> states;
+    std::vector<AnnotationDecl> annotations;
 };
 
 struct TechniqueDecl
@@ -70,6 +86,7 @@ struct TechniqueDecl
     int line = 0;
     std::string name;
     std::vector<PassDecl> passes;
+    std::vector<AnnotationDecl> annotations;
 };
 
 struct EffectSource

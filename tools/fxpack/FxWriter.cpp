@@ -43,6 +43,17 @@ struct Resource
     std::vector<uint8_t> data;
 };
 
+struct AnnotationRecord
+{
+    uint32_t typeOffset, valueOffset;
+};
+
+struct StringObject
+{
+    uint32_t id;
+    std::string text;
+};
+
 class CEffectLayout
 {
 public:
@@ -61,11 +72,13 @@ private:
                          uint32_t stateIndex);
     void AddNameResource(const std::string& name, uint32_t technique, uint32_t index,
                          uint32_t stateIndex);
+    std::vector<AnnotationRecord> AddAnnotations(const std::vector<AnnotationDecl>& annotations);
 
     const EffectSource& effect;
     CWordBlock unstructured; // block U
     std::vector<Resource> resources;
-    uint32_t nextObjectId = 1; // id 0 is the reader's scratch object
+    std::vector<StringObject> strings; // the objects of string annotations
+    uint32_t nextObjectId = 1;         // id 0 is the reader's scratch object
 };
 
 uint32_t CEffectLayout::AddString(const std::string& text)
@@ -176,6 +189,48 @@ void CEffectLayout::AddNameResource(const std::string& name, uint32_t technique,
     resources.push_back(resource);
 }
 
+// Each annotation's name, type and value in block U; a string's text is an
+// object of its own.
+std::vector<AnnotationRecord>
+CEffectLayout::AddAnnotations(const std::vector<AnnotationDecl>& annotations)
+{
+    std::vector<AnnotationRecord> records;
+    for (const AnnotationDecl& annotation : annotations)
+    {
+        const uint32_t name = AddString(annotation.name);
+        AnnotationRecord record = {0, 0};
+        if (annotation.type == kTypeString)
+        {
+            record.typeOffset = AddObjectType(kTypeString, name, 0);
+            strings.push_back({nextObjectId, annotation.text});
+            record.valueOffset = AddWords({nextObjectId++});
+        }
+        else
+        {
+            record.typeOffset = unstructured.Offset();
+            unstructured.Word(annotation.type);
+            unstructured.Word(annotation.typeClass);
+            unstructured.Word(name);
+            unstructured.Word(0);
+            unstructured.Word(0);
+            unstructured.Word(annotation.rows);
+            unstructured.Word(annotation.columns);
+            record.valueOffset = AddWords(annotation.words);
+        }
+        records.push_back(record);
+    }
+    return records;
+}
+
+void WriteAnnotations(CWordBlock& block, const std::vector<AnnotationRecord>& records)
+{
+    for (const AnnotationRecord& record : records)
+    {
+        block.Word(record.typeOffset);
+        block.Word(record.valueOffset);
+    }
+}
+
 // technique is kNone for a state of the sampler_state of parameter index.
 StateRecord CEffectLayout::AddState(const StateDecl& state, uint32_t technique, uint32_t index,
                                     uint32_t stateIndex)
@@ -233,6 +288,7 @@ std::vector<uint8_t> CEffectLayout::Write()
     struct ParameterRecord
     {
         uint32_t typeOffset, valueOffset;
+        std::vector<AnnotationRecord> annotations;
     };
     std::vector<ParameterRecord> parameterRecords;
     std::vector<uint32_t> textureObjects;
@@ -241,7 +297,7 @@ std::vector<uint8_t> CEffectLayout::Write()
         const ParameterDecl& parameter = effect.parameters[p];
         uint32_t name = AddString(parameter.name);
         uint32_t semantic = parameter.semantic.empty() ? 0 : AddString(parameter.semantic);
-        ParameterRecord record = {AddParameterType(parameter, name, semantic), 0};
+        ParameterRecord record = {AddParameterType(parameter, name, semantic), 0, {}};
         if (parameter.kind == ParameterKind::Texture)
         {
             textureObjects.push_back(nextObjectId);
@@ -271,6 +327,7 @@ std::vector<uint8_t> CEffectLayout::Write()
             std::memcpy(words.data(), parameter.values.data(), words.size() * 4);
             record.valueOffset = AddWords(words);
         }
+        record.annotations = AddAnnotations(parameter.annotations);
         parameterRecords.push_back(record);
     }
 
@@ -284,14 +341,16 @@ std::vector<uint8_t> CEffectLayout::Write()
     {
         const TechniqueDecl& technique = effect.techniques[t];
         techniqueRecords.Word(AddString(technique.name));
-        techniqueRecords.Word(0); // annotations
+        techniqueRecords.Word(static_cast<uint32_t>(technique.annotations.size()));
         techniqueRecords.Word(static_cast<uint32_t>(technique.passes.size()));
+        WriteAnnotations(techniqueRecords, AddAnnotations(technique.annotations));
         for (size_t p = 0; p < technique.passes.size(); ++p)
         {
             const PassDecl& pass = technique.passes[p];
             techniqueRecords.Word(AddString(pass.name));
-            techniqueRecords.Word(0); // annotations
+            techniqueRecords.Word(static_cast<uint32_t>(pass.annotations.size()));
             techniqueRecords.Word(static_cast<uint32_t>(pass.states.size()));
+            WriteAnnotations(techniqueRecords, AddAnnotations(pass.annotations));
             for (size_t s = 0; s < pass.states.size(); ++s)
             {
                 StateRecord state = AddState(pass.states[s], static_cast<uint32_t>(t),
@@ -313,16 +372,23 @@ std::vector<uint8_t> CEffectLayout::Write()
         structured.Word(record.typeOffset);
         structured.Word(record.valueOffset);
         structured.Word(0); // flags: not shared
-        structured.Word(0); // annotations
+        structured.Word(static_cast<uint32_t>(record.annotations.size()));
+        WriteAnnotations(structured, record.annotations);
     }
     structured.Data(techniqueRecords.Bytes().data(), techniqueRecords.Bytes().size());
 
-    structured.Word(static_cast<uint32_t>(textureObjects.size()));
+    structured.Word(static_cast<uint32_t>(textureObjects.size() + strings.size()));
     structured.Word(static_cast<uint32_t>(resources.size()));
     for (uint32_t id : textureObjects)
     {
         structured.Word(id);
         structured.Word(0); // no data: the program sets the texture
+    }
+    for (const StringObject& text : strings)
+    {
+        structured.Word(text.id);
+        structured.Word(static_cast<uint32_t>(text.text.size() + 1));
+        structured.Data(text.text.c_str(), text.text.size() + 1);
     }
     for (const Resource& resource : resources)
     {

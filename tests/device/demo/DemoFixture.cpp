@@ -121,6 +121,25 @@ void DemoTest::CreateAndRestore()
     ASSERT_EQ(app->RestoreDeviceResources(), S_OK);
 }
 
+void DemoTest::StartScene()
+{
+    UseRunFolder();
+    AttachApp();
+    CreateAndRestore();
+    app->running = true;
+}
+
+int DemoTest::DifferingPixels(const std::vector<unsigned>& a, const std::vector<unsigned>& b,
+                              UINT top, UINT bottom)
+{
+    int count = 0;
+    for (size_t i = size_t(top) * kSize; i < size_t(bottom) * kSize && i < a.size() && i < b.size();
+         ++i)
+        if ((a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF))
+            ++count;
+    return count;
+}
+
 std::vector<unsigned> DemoTest::RenderOnce(float delta)
 {
     app->running = true;

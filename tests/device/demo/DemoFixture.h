@@ -46,6 +46,8 @@ protected:
     void AttachApp();
     // CreateDeviceResources and RestoreDeviceResources, both expected to pass.
     void CreateAndRestore();
+    // The run folder, the app attached, its resources made, running.
+    void StartScene();
     // UpdateFrame with the given delta, then RenderFrame; reads the back buffer.
     std::vector<unsigned> RenderOnce(float delta = 0.0f);
 
@@ -54,6 +56,9 @@ protected:
         return pixels[y * kSize + x] & 0xFFFFFF;
     }
     static bool IsYellow(unsigned pixel);
+    // Pixels of rows [top, bottom) whose colours differ.
+    static int DifferingPixels(const std::vector<unsigned>& a, const std::vector<unsigned>& b,
+                               UINT top = 0, UINT bottom = kSize);
     // Yellow pixels in rows [top, bottom) of the left half.
     static int YellowInRows(const std::vector<unsigned>& pixels, UINT top, UINT bottom);
 

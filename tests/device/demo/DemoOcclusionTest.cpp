@@ -13,15 +13,6 @@ using DemoOcclusion = DemoTest;
 const SHORT kPressed = static_cast<SHORT>(0x8001);
 const SHORT kHeld = static_cast<SHORT>(0x8000);
 
-int DifferingPixels(const std::vector<unsigned>& a, const std::vector<unsigned>& b, UINT top,
-                    UINT bottom)
-{
-    int count = 0;
-    for (UINT i = top * 512; i < bottom * 512; ++i)
-        count += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
-    return count;
-}
-
 // The rightmost yellow pixel of the bottom line: how long its text is.
 int BottomLineEnd(const std::vector<unsigned>& pixels)
 {

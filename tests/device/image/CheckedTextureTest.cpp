@@ -7,6 +7,7 @@
 #include "image/CheckedTexture.h"
 #include "tests/support/DebugOutputCapture.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/TestFiles.h"
 #include "tests/unit/image/ImageWriter.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,7 @@ namespace
 {
 void WriteFile(const std::string& path, const Bytes& bytes)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    ASSERT_TRUE(WriteFileBytes(path, bytes)) << path;
 }
 
 std::vector<uint8_t> TopLevelBytes(IDirect3DTexture9* texture)
@@ -166,7 +164,10 @@ TEST_F(CheckedTexture, RefusesADamagedFileWithItsLine)
          "may have (at byte 16)\n"},
         {"empty.bmp", Bytes(), "empty.bmp: image refused, an empty file (at byte 0)\n"},
         {"picture.png", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'},
-         "picture.png: image refused, neither a BMP file (\"BM\") nor a DDS file (\"DDS \"), "
+         "picture.png: image refused, the PNG header runs past the end of the file (8 bytes) (at "
+         "byte 0)\n"},
+        {"picture.gif", Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0},
+         "picture.gif: image refused, neither a BMP file (\"BM\") nor a DDS file (\"DDS \"), "
          "the two kinds of image the program reads (at byte 0)\n"},
     };
     for (const auto& damage : damages)

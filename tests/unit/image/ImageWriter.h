@@ -2,6 +2,7 @@
 // other tools write, field by field, so that a test can damage one field.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -44,6 +45,23 @@ struct BitmapLayout
     uint32_t masks[4] = {0, 0, 0, 0}; // red, green, blue, alpha: with compression 3
     Bytes runLengths;                 // the codes, with compression 1 or 2
 };
+
+// A layout by its header's size, sides, bits, compression and masks (red,
+// green, blue, alpha).
+inline BitmapLayout BitmapLayoutOf(uint32_t headerSize, int32_t width, int32_t height,
+                                   uint16_t bits, uint32_t compression = 0,
+                                   std::vector<uint32_t> masks = {}, uint32_t coloursUsed = 0)
+{
+    masks.resize(4, 0);
+    return {headerSize,
+            width,
+            height,
+            bits,
+            compression,
+            coloursUsed,
+            {masks[0], masks[1], masks[2], masks[3]},
+            {}};
+}
 
 // File header, bitmap header, masks (after a 40-byte header), palette, rows.
 inline Bytes Bitmap(const BitmapLayout& layout)
@@ -126,6 +144,15 @@ struct DdsLayout
     uint32_t bitCount = 32;
     uint32_t masks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
 };
+
+// A square surface of masked pixels: the pixel-format flags, bits and masks
+// (red, green, blue, alpha), with mips levels when above 0.
+inline DdsLayout MaskedDdsLayout(uint32_t flags, uint32_t bits, std::vector<uint32_t> masks,
+                                 uint32_t side = 8, uint32_t mips = 0)
+{
+    masks.resize(4, 0);
+    return {side, side, 0, mips, false, 0, flags, bits, {masks[0], masks[1], masks[2], masks[3]}};
+}
 
 inline uint64_t DdsLevelBytes(const DdsLayout& layout, uint32_t w, uint32_t h, uint32_t d)
 {

@@ -5,6 +5,7 @@
 #include "util/MediaSearch.h"
 
 #include "tests/unit/util/LockedFile.h"
+#include "tests/unit/util/ProgramFolderFile.h"
 #include "tests/unit/util/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -309,6 +310,26 @@ TEST_F(SdkMediaFolder, TriesFullPathThenFinalComponentThenMediaFolder)
         for (const char* file : c.files)
             DeleteFileA(folder.FullPath(file).c_str());
     }
+}
+
+// The program's folder comes after the SDK's: where the SDK folder has the
+// file, the search gives what it always gave.
+TEST_F(SdkMediaFolder, ProgramFolderComesAfterTheMediaFolder)
+{
+    CProgramFolderFile beside("t-pot.x");
+    ASSERT_TRUE(beside.Write());
+    const std::string name = "models\\" + beside.name;
+
+    EXPECT_EQ(LocateMediaFile(buffer, kPathSize, name.c_str()), S_OK);
+    EXPECT_EQ(std::string(buffer), CProgramFolderFile::Folder() + beside.name);
+
+    ASSERT_TRUE(folder.WriteFile("sdk\\Media\\" + beside.name));
+    EXPECT_EQ(LocateMediaFile(buffer, kPathSize, name.c_str()), S_OK);
+    EXPECT_EQ(std::string(buffer), media + beside.name);
+
+    registry.Remove();
+    EXPECT_EQ(LocateMediaFile(buffer, kPathSize, name.c_str()), S_OK);
+    EXPECT_EQ(std::string(buffer), CProgramFolderFile::Folder() + beside.name);
 }
 
 TEST_F(SdkMediaFolder, DoubledSeparatorIsKeptAndStillOpens)

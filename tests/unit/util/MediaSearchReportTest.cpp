@@ -4,6 +4,7 @@
 // registry, which other tests write, so only its start is checked here.
 #include "util/MediaSearchReport.h"
 
+#include "tests/unit/util/ProgramFolderFile.h"
 #include "tests/unit/util/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -29,21 +30,35 @@ protected:
 };
 } // namespace
 
-TEST_F(MediaSearchReport, MissingFileInTheWorkingFolderNamesTheFileAndTheFolder)
+TEST_F(MediaSearchReport, MissingFileInTheWorkingFolderNamesTheFileTheFolderAndTheProgramsFolder)
 {
     EXPECT_EQ(Describe("height.bmp", MediaLookup::WorkingFolder),
-              "\"height.bmp\" was not found; searched: " + folder.Path() + "\\\n");
+              "\"height.bmp\" was not found; searched: " + folder.Path() + "\\, " +
+                  CProgramFolderFile::Folder() + "\n");
 }
 
-TEST_F(MediaSearchReport, MissingMediaNamesTheNamedFolderThenTheCurrentOneThenTheSdkFolder)
+TEST_F(MediaSearchReport,
+       MissingMediaNamesTheNamedFolderTheCurrentOneTheSdkFolderAndTheProgramsFolder)
 {
     const std::string text = Describe("models\\t-pot.x", MediaLookup::MediaSearch);
 
     const std::string start =
         "\"models\\t-pot.x\" was not found; searched: " + folder.FullPath("models\\") + ", " +
         folder.Path() + "\\, ";
+    const std::string end = ", " + CProgramFolderFile::Folder() + "\n";
     EXPECT_EQ(text.substr(0, start.size()), start);
-    EXPECT_EQ(text.back(), '\n');
+    ASSERT_GT(text.size(), end.size());
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
+}
+
+TEST_F(MediaSearchReport, WorkingFolderFileBesideTheProgramIsNamedWhereItWasFound)
+{
+    CProgramFolderFile beside("hlsl.fx");
+    ASSERT_TRUE(beside.Write());
+
+    EXPECT_EQ(Describe(beside.name.c_str(), MediaLookup::WorkingFolder),
+              "\"" + beside.name + "\" was found at " + beside.Path() +
+                  " but could not be loaded from it\n");
 }
 
 TEST_F(MediaSearchReport, BareMediaNameListsTheCurrentFolderOnce)

@@ -1,5 +1,6 @@
 // The resources that parallax.exe carries, read from the built program loaded
-// as a data file: the menu, the accelerator table and the icon group.
+// as a data file: the menu, the accelerator table, the icon group, the version
+// resource and the manifest.
 #include <windows.h>
 
 #include "resources/resource.h"
@@ -11,6 +12,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -110,17 +112,17 @@ TEST_F(ProgramResources, CommandNumbersMatchTheHeader)
     EXPECT_EQ(IDM_EXIT, 40006);
 }
 
-TEST_F(ProgramResources, AcceleratorTableHasTheFourKeys)
+TEST_F(ProgramResources, AcceleratorTableHasTheSixKeys)
 {
     // Raw entries: flags, key, command, padding; the last entry carries 0x80.
     const std::vector<BYTE> raw = RawResource(113, MAKEINTRESOURCEA(9)); // RT_ACCELERATOR
-    ASSERT_EQ(raw.size(), 4u * 8u);
+    ASSERT_EQ(raw.size(), 6u * 8u);
     using Entry = std::tuple<WORD, WORD, WORD>; // flags, key, command
     std::set<Entry> entries;
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 6; ++i)
     {
         WORD flags = Word(raw, i * 8);
-        EXPECT_EQ((flags & 0x80) != 0, i == 3) << "end mark on entry " << i;
+        EXPECT_EQ((flags & 0x80) != 0, i == 5) << "end mark on entry " << i;
         entries.insert(
             Entry(static_cast<WORD>(flags & ~0x80), Word(raw, i * 8 + 2), Word(raw, i * 8 + 4)));
     }
@@ -132,6 +134,8 @@ TEST_F(ProgramResources, AcceleratorTableHasTheFourKeys)
         Entry(plain, VK_F2, 40002),
         Entry(withAlt, VK_RETURN, 40003),
         Entry(withAlt, 'X', 40006),
+        Entry(plain, VK_F1, 40010),
+        Entry(plain, VK_F12, 40011),
     };
     EXPECT_EQ(entries, expected);
 }
@@ -144,7 +148,7 @@ TEST_F(ProgramResources, AcceleratorTableLoadsWithTheSameEntries)
     const int count = CopyAcceleratorTableA(table, entries, 8);
     DestroyAcceleratorTable(table);
 
-    ASSERT_EQ(count, 4);
+    ASSERT_EQ(count, 6);
     std::set<std::tuple<int, int, int>> loaded;
     for (int i = 0; i < count; ++i)
         loaded.insert({entries[i].fVirt & ~0x80, entries[i].key, entries[i].cmd});
@@ -153,6 +157,8 @@ TEST_F(ProgramResources, AcceleratorTableLoadsWithTheSameEntries)
         {FVIRTKEY | FNOINVERT, VK_F2, 40002},
         {FVIRTKEY | FNOINVERT | FALT, VK_RETURN, 40003},
         {FVIRTKEY | FNOINVERT | FALT, 'X', 40006},
+        {FVIRTKEY | FNOINVERT, VK_F1, 40010},
+        {FVIRTKEY | FNOINVERT, VK_F12, 40011},
     };
     EXPECT_EQ(loaded, expected);
 }
@@ -223,4 +229,68 @@ TEST_F(ProgramResources, IconGroupLoadsAtEachSize)
             DeleteObject(info.hbmColor);
         DestroyIcon(icon);
     }
+}
+
+// What Explorer shows in the file's properties, read as the system reads it.
+TEST_F(ProgramResources, VersionResourceNamesTheProductAndItsVersion)
+{
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeA(ProgramPath().c_str(), &handle);
+    ASSERT_GT(size, 0u);
+    std::vector<BYTE> data(size);
+    ASSERT_TRUE(GetFileVersionInfoA(ProgramPath().c_str(), 0, size, data.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000000u);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0x00000000u);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+
+    const std::pair<const char*, const char*> fields[] = {
+        {"ProductName", "Parallax Teapot"},
+        {"ProductVersion", "1.0.0"},
+        {"FileVersion", "1.0.0"},
+        {"OriginalFilename", "parallax.exe"},
+        {"FileDescription",
+         "Parallax Teapot: per-pixel lighting with parallax mapping in Direct3D 9"},
+    };
+    for (const auto& field : fields)
+    {
+        SCOPED_TRACE(field.first);
+        const std::string query = std::string("\\StringFileInfo\\040904B0\\") + field.first;
+        char* value = nullptr;
+        ASSERT_TRUE(
+            VerQueryValueA(data.data(), query.c_str(), reinterpret_cast<void**>(&value), &length));
+        EXPECT_STREQ(value, field.second);
+    }
+}
+
+// The manifest the loader reads from resource 1: the dialog's controls in
+// the current style, no elevation, the systems it is written for, and the
+// display's own DPI.
+TEST_F(ProgramResources, ManifestAsksForCommonControlsSixInvokerLevelSystemsAndDpiAwareness)
+{
+    const std::vector<BYTE> raw = RawResource(1, MAKEINTRESOURCEA(24));
+    ASSERT_FALSE(raw.empty());
+    const std::string manifest(raw.begin(), raw.end());
+
+    for (const char* part : {
+             "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+             "publicKeyToken=\"6595b64144ccf1df\"",
+             "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
+             "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>", // 7
+             "<supportedOS Id=\"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}\"/>", // 8
+             "<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>", // 8.1
+             "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>", // 10 and 11
+             "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm"
+             "</dpiAware>",
+             "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+             "PerMonitorV2, PerMonitor</dpiAwareness>",
+             "version=\"1.0.0.0\" processorArchitecture=\"amd64\"",
+         })
+        EXPECT_NE(manifest.find(part), std::string::npos) << part;
 }

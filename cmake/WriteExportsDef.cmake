@@ -1,0 +1,20 @@
+# cmake -DNM=nm -DIMPORT_LIBRARY=libx.a -DDLL=x.dll -DDEF=out.def -P WriteExportsDef.cmake
+# Writes a module-definition file that lists every function an import
+# library imports.
+execute_process(COMMAND ${NM} ${IMPORT_LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "${NM} could not read ${IMPORT_LIBRARY}")
+endif()
+string(REGEX MATCHALL "[0-9a-fA-F]+ T [A-Za-z_][A-Za-z0-9_]*" entries "${symbols}")
+set(names)
+foreach(entry IN LISTS entries)
+    string(REGEX REPLACE ".* T " "" name "${entry}")
+    list(APPEND names ${name})
+endforeach()
+list(REMOVE_DUPLICATES names)
+list(SORT names)
+if(NOT names)
+    message(FATAL_ERROR "${IMPORT_LIBRARY} lists no functions")
+endif()
+list(JOIN names "\n    " lines)
+file(WRITE ${DEF} "LIBRARY ${DLL}\nEXPORTS\n    ${lines}\n")
