@@ -10,6 +10,7 @@
 #include <d3d9.h>
 #include <d3dx9.h>
 
+#include "demo/BenchmarkRun.h"
 #include "demo/MediaCache.h"
 #include "demo/SceneView.h"
 #include "demo/ViewerControls.h"
@@ -140,4 +141,26 @@ public:
     D3DXHANDLE heightScaleHandle = nullptr;
     D3DXHANDLE searchStepsHandle = nullptr;
     void ApplyReliefTuning();
+
+    // The overlay's name of the pass in use.
+    const char* ActiveTechniqueName() const;
+
+    // What the command line asked for (demo/CommandLineStart.cpp), handed
+    // over before Create; the technique is taken at the first device, where
+    // the occlusion pass is known to run or not.
+    void ApplyStartOptions(const StartOptions& options);
+    void ApplyStartTechnique();
+    TechniqueChoice startTechnique = TechniqueChoice::Default;
+    bool startTechniqueApplied = false;
+
+    // The benchmark run (demo/BenchmarkRun.cpp): at the start of every frame,
+    // after its drawing, and at its end, which closes the program with
+    // exitCode.
+    void StepBenchmarkFrame();
+    void SaveBenchmarkPicture();
+    void FinishBenchmark();
+    void EndBenchmark(int code);
+    CBenchmarkRun benchmark;
+    // The program's exit code when not 0 (a benchmark that failed).
+    int exitCode = 0;
 };

@@ -18,6 +18,7 @@
 #include <new>
 
 #include "demo/ClearColor.h"
+#include "demo/CommandLineStart.h"
 #include "demo/SceneView.h"
 #include "demo/EffectLoading.h"
 #include "demo/OcclusionPass.h"
@@ -239,6 +240,7 @@ HRESULT CParallaxApp::CreateDeviceResources()
         }
     }
 
+    ApplyStartTechnique();
     if (overlayFont)
         overlayFont->BuildAtlas(renderDevice);
     return S_OK;
@@ -453,6 +455,8 @@ KeyState* CParallaxApp::ReadKeys(KeyState* state)
 HRESULT CParallaxApp::UpdateFrame()
 {
     ReadKeys(&keys);
+    if (benchmark.Active())
+        StepBenchmarkFrame();
 
     if (keys.space)
     {
@@ -462,8 +466,8 @@ HRESULT CParallaxApp::UpdateFrame()
     }
     // O is read like Space, once per press; it switches only where the
     // device runs the occlusion pass.
-    if (running && (keyStateQuery(kOcclusionKey) & kDownAndPressed) == kDownAndPressed &&
-        occlusionHandle)
+    if (running && !benchmark.Active() &&
+        (keyStateQuery(kOcclusionKey) & kDownAndPressed) == kDownAndPressed && occlusionHandle)
         occlusionOn = !occlusionOn;
 
     yaw += Step(keys.left, keys.right, frameDelta);
@@ -570,6 +574,8 @@ HRESULT CParallaxApp::RenderFrame()
 
     DrawOverlay();
     renderDevice->EndScene();
+    if (benchmark.Active())
+        SaveBenchmarkPicture();
     loadingOnScreen = false;
     // The frame as it will be shown, before Present may discard it.
     if (screenshotDue)
@@ -580,6 +586,12 @@ HRESULT CParallaxApp::RenderFrame()
     return S_OK;
 }
 
+const char* CParallaxApp::ActiveTechniqueName() const
+{
+    return occlusionOn && occlusionHandle ? kOcclusionPassName
+                                          : kTechniqueNames[shaderIndex == 1 ? 1 : 0];
+}
+
 HRESULT CParallaxApp::DrawOverlay()
 {
     if (!overlayFont)
@@ -587,9 +599,7 @@ HRESULT CParallaxApp::DrawOverlay()
     float y = static_cast<float>(backBufferInfo.Height);
     char szMsg[kTextSize];
 
-    const char* technique = occlusionOn && occlusionHandle
-                                ? kOcclusionPassName
-                                : kTechniqueNames[shaderIndex == 1 ? 1 : 0];
+    const char* technique = ActiveTechniqueName();
     if (effect)
         std::snprintf(szMsg, kTextSize, "SHADER %s", technique);
     else
@@ -602,7 +612,12 @@ HRESULT CParallaxApp::DrawOverlay()
     y -= kOverlayLineStep;
     overlayFont->DrawString(kOverlayLeft, y, kOverlayColor, szMsg, 0);
 
-    CopyBoundedString(szMsg, statsLine, kTextSize);
+    // A benchmark's frames are the same in every run; the measured rate is not.
+    if (benchmark.Active())
+        std::snprintf(szMsg, kTextSize, "benchmark frame %lu (%ux%u)", benchmark.FrameNumber(),
+                      backBufferInfo.Width, backBufferInfo.Height);
+    else
+        CopyBoundedString(szMsg, statsLine, kTextSize);
     y -= kOverlayLineStep;
     overlayFont->DrawString(kOverlayLeft, y, kOverlayColor, szMsg, 0);
 
@@ -709,6 +724,11 @@ LRESULT CParallaxApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+    // A bad command line ends here, before any window or device.
+    StartOptions options;
+    int result = 0;
+    if (!ReadProgramCommandLine(&options, &result))
+        return result;
     if (!LoadLibraryA(kD3dxDll))
     {
         char line[kTextSize];
@@ -719,9 +739,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         return kExitD3dxMissing;
     }
     CParallaxApp app;
+    app.ApplyStartOptions(options);
     InitCommonControls();
-    int result = 0;
-    if (SUCCEEDED(app.Create(instance)))
+    const HRESULT hr = app.Create(instance);
+    if (SUCCEEDED(hr))
         result = app.Run();
+    else
+        result = ExitCodeForFailedStart(hr, options);
+    if (app.exitCode)
+        return app.exitCode;
+    // A benchmark that ended before its results (a fatal error, a closed
+    // window) did not run.
+    if (options.benchmark && SUCCEEDED(hr) && !app.benchmark.Finished())
+        return kExitBenchmarkFailed;
     return result;
 }

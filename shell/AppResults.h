@@ -30,6 +30,9 @@ constexpr HRESULT APP_E_NO_WINDOWED_SETTINGS = AppError(0x0F);
 // Alt+Enter finds no fullscreen setting in the catalogue; the program stays
 // in its window.
 constexpr HRESULT APP_E_NO_FULLSCREEN_SETTINGS = AppError(0x10);
+// The adapter the command line names is not in the device catalogue; Create
+// returns it without a message, before the window is made.
+constexpr HRESULT APP_E_ADAPTER_NOT_IN_CATALOGUE = AppError(0x11);
 
 // A mesh file the loader read into faces that name vertices or materials the
 // mesh does not have; refused like a missing medium.

@@ -126,6 +126,8 @@ bool CGraphicsApp::PickFullscreenSettings(bool requireHal, bool requireReference
 
 HRESULT CGraphicsApp::ChooseStartupSettings()
 {
+    if (startRequest.adapterOrdinal >= 0 || startRequest.presentIntervalWanted)
+        return ChooseRequestedStartupSettings();
     return ::ChooseStartupSettings(enumerator, direct3d, preferFullscreen, chosenSettings);
 }
 
@@ -151,6 +153,14 @@ HRESULT CGraphicsApp::Create(HINSTANCE instance)
     HRESULT hr = enumerator.EnumerateAll();
     if (FAILED(hr))
         return fail(hr);
+    // A start the command line asked for on an adapter that is not there is
+    // refused before there is a window; the caller tells the user.
+    if (!CatalogueHasRequestedAdapter())
+    {
+        deviceState = DeviceState::NoDevice;
+        ReleaseAndNull(direct3d);
+        return APP_E_ADAPTER_NOT_IN_CATALOGUE;
+    }
 
     if (!mainWindow)
     {

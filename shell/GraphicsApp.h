@@ -22,6 +22,20 @@ enum MessageKind
     ReferenceFallback = 2, // warning icon; the program goes on with the reference device
 };
 
+// What a command line asks of the start; the defaults change nothing. Read
+// by Create, after the catalogue is built, and by the choice of the initial
+// settings (shell/StartRequest.cpp).
+struct ShellStartRequest
+{
+    // An ordinal of the catalogue's adapters, the only one the initial
+    // settings are taken from; -1: every adapter, as usual.
+    long adapterOrdinal = -1;
+    // A D3DPRESENT_INTERVAL_... value each half takes where its combination
+    // offers it.
+    bool presentIntervalWanted = false;
+    DWORD presentInterval = D3DPRESENT_INTERVAL_DEFAULT;
+};
+
 constexpr int kDeviceLabelSize = 90;
 constexpr int kStatsLineSize = 90;
 
@@ -74,6 +88,10 @@ public:
     bool PickWindowedSettings(bool requireHal, bool requireReference);
     bool PickFullscreenSettings(bool requireHal, bool requireReference);
     HRESULT ChooseStartupSettings();
+    // The adapter startRequest names is in the catalogue (or none is named).
+    bool CatalogueHasRequestedAdapter() const;
+    // ChooseStartupSettings with startRequest's adapter and interval.
+    HRESULT ChooseRequestedStartupSettings();
 
     // One turn of the frame loop.
     HRESULT RenderNextFrame();
@@ -139,6 +157,7 @@ public:
     bool fullscreenCursor = false;
     bool confineCursor = false;
     bool preferFullscreen = false;
+    ShellStartRequest startRequest;
 
 private:
     // Between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE size changes wait for the

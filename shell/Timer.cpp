@@ -29,6 +29,10 @@ struct TimerState
     double lastDeltaSeconds = 0.0;
     double baseSeconds = 0.0;
     BOOL stopped = TRUE;
+    // Fixed-step mode: application time is the count of deltas taken times
+    // the step, whatever the clock says.
+    double fixedStep = 0.0;
+    ULONGLONG fixedSteps = 0;
 };
 
 TimerClock clock = {QueryPerformanceFrequency, QueryPerformanceCounter, timeGetTime};
@@ -164,7 +168,20 @@ float QueryTimer(TimerCommand command)
             state.originSeconds = static_cast<double>(state.lastMilliseconds) * 0.001;
         }
     }
+    if (state.fixedStep > 0.0 && (command == AppSeconds || command == DeltaSeconds))
+    {
+        if (command == AppSeconds)
+            return static_cast<float>(static_cast<double>(state.fixedSteps) * state.fixedStep);
+        ++state.fixedSteps;
+        return static_cast<float>(state.fixedStep);
+    }
     return state.counterAvailable ? QueryCounterTimer(command) : QueryMillisecondTimer(command);
+}
+
+void SetFixedTimeStep(float seconds)
+{
+    state.fixedStep = seconds > 0.0f ? static_cast<double>(seconds) : 0.0;
+    state.fixedSteps = 0;
 }
 
 void InstallTimerClock(const TimerClock& newClock)

@@ -23,6 +23,12 @@ enum TimerCommand
 
 float QueryTimer(TimerCommand command);
 
+// Fixed-step mode, for runs that must draw the same frames every time: from
+// now on application time starts at 0 and every DeltaSeconds returns the step
+// and moves application time on by it, frozen or not; ClockSeconds still
+// reads the clock. A step of 0 or less returns to the clock.
+void SetFixedTimeStep(float seconds);
+
 // Where the timer reads the time. Tests install their own clock; installing a
 // clock also returns the timer to its state at process start.
 struct TimerClock

@@ -81,3 +81,9 @@ demo_wait_gone() {
     done
     e2e_box_gone "$1"
 }
+
+# demo_bottom_line NAME: the bottom overlay line of a 512-pixel-high client
+# area, cut from a new capture; prints its file.
+demo_bottom_line() {
+    demo_crop "$(e2e_screenshot "scene-$1")" "bottom-$1" 0 492 512 20
+}

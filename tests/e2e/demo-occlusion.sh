@@ -12,13 +12,10 @@ e2e_wait_window
 e2e_wait_scene
 sleep 1
 
-bottom_line() {
-    demo_crop "$(e2e_screenshot "scene-$1")" "bottom-$1" 0 492 512 20
-}
-parallax=$(bottom_line parallax)
+parallax=$(demo_bottom_line parallax)
 e2e_press o
 sleep 0.5
-occlusion=$(bottom_line occlusion)
+occlusion=$(demo_bottom_line occlusion)
 e2e_check "O changes the bottom line ($(demo_differing "$parallax" "$occlusion") pixels differ)" \
     test "$(demo_differing "$parallax" "$occlusion")" -gt 50
 e2e_check "the occlusion line is the longer text ($(demo_yellow "$occlusion") against $(demo_yellow "$parallax") yellow pixels)" \
@@ -26,18 +23,18 @@ e2e_check "the occlusion line is the longer text ($(demo_yellow "$occlusion") ag
 
 e2e_press space
 sleep 0.5
-still=$(bottom_line occlusion-after-space)
+still=$(demo_bottom_line occlusion-after-space)
 e2e_check "Space leaves the occlusion line in place ($(demo_differing "$occlusion" "$still") pixels differ)" \
     test "$(demo_differing "$occlusion" "$still")" -eq 0
 
 e2e_press o
 sleep 0.5
-bump=$(bottom_line bump)
+bump=$(demo_bottom_line bump)
 e2e_check "the second O shows the pass Space chose ($(demo_differing "$parallax" "$bump") pixels differ from the first line)" \
     test "$(demo_differing "$parallax" "$bump")" -gt 50
 e2e_press space
 sleep 0.5
-again=$(bottom_line parallax-again)
+again=$(demo_bottom_line parallax-again)
 e2e_check "and Space brings the first line back ($(demo_differing "$parallax" "$again") pixels differ)" \
     test "$(demo_differing "$parallax" "$again")" -eq 0
 e2e_check 'the program still runs' e2e_program_running

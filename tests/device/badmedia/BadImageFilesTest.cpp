@@ -121,7 +121,7 @@ const ImageCase kDecalCases[] = {
      "a DDS header of 60 bytes, not 124 (at byte 4)"},
     {"DecalWrongPixelFormatSize", kDecal, [](const std::string& b) { return SetDword(b, 76, 33); },
      "a pixel format of 33 bytes, not 32 (at byte 76)"},
-    {"DecalJpegWhoseHuffmanTableOverflowsTheDecoder", kDecal, HuffmanTableOverflow,
+    {"DecalJpegHuffmanTableOverflow", kDecal, HuffmanTableOverflow,
      "a JPEG Huffman table of 257 codes, more than the 256 a table has (at byte 7)"},
     {"DecalCubeFlagsWithoutFaces", kDecal,
      [](const std::string& b) { return SetDword(b, 112, 0x200); },

@@ -276,4 +276,26 @@ TEST(TimerClockSource, CounterGivesSubMillisecondDeltas)
     clockTicks += kTicksPerSecond / 10000; // 0.1 ms
     EXPECT_NEAR(QueryTimer(DeltaSeconds), 0.0001f, 1e-7f);
 }
+TEST_P(TimerOnEachClock, FixedStepIgnoresTheClockAndTheFreeze)
+{
+    QueryTimer(Resume);
+    Advance(3.0);
+    SetFixedTimeStep(0.25f);
+    EXPECT_EQ(QueryTimer(AppSeconds), 0.0f);
+    Advance(7.0); // the clock does not count
+    EXPECT_EQ(QueryTimer(DeltaSeconds), 0.25f);
+    EXPECT_EQ(QueryTimer(AppSeconds), 0.25f);
+    QueryTimer(Freeze); // nor does a pause
+    EXPECT_EQ(QueryTimer(DeltaSeconds), 0.25f);
+    EXPECT_EQ(QueryTimer(DeltaSeconds), 0.25f);
+    EXPECT_EQ(QueryTimer(AppSeconds), 0.75f);
+    QueryTimer(Resume);
+    EXPECT_NEAR(QueryTimer(ClockSeconds), 10.0f, kTolerance);
+
+    // Back on the clock, application time is the clock's again.
+    SetFixedTimeStep(0.0f);
+    Advance(1.0);
+    EXPECT_NEAR(QueryTimer(DeltaSeconds), 1.0f, kTolerance);
+}
+
 } // namespace
