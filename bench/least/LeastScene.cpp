@@ -20,6 +20,7 @@
 
 #include <d3dx9.h>
 
+#include <cstdint>
 #include <cstdio>
 
 const char kSceneProgramName[] = "parallax-least";
@@ -136,6 +137,9 @@ HRESULT MakeTangentTeapot(IDirect3DDevice9* device)
 
 HRESULT SceneCreate(IDirect3DDevice9* device)
 {
+    // Counted as the demo's probe counts its own (and with the same hooks
+    // in the way of every draw and Present).
+    BenchInstallDeviceHooks(device, nullptr);
     HRESULT hr = LoadMap(device, "height.bmp", &content.heightMap);
     if (SUCCEEDED(hr))
         hr = LoadMap(device, "normal.bmp", &content.normalMap);
@@ -212,6 +216,8 @@ void SceneDestroy()
 
 void SceneDraw(IDirect3DDevice9* device, double seconds)
 {
+    static int frames = 0;
+    const uint64_t drawsBefore = BenchDrawCalls();
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     content.ground.Draw(device, true, true);
 
@@ -257,4 +263,6 @@ void SceneDraw(IDirect3DDevice9* device, double seconds)
     }
     e->EndPass();
     e->End();
+    if (++frames == 10)
+        BenchFigure("draw_calls_per_frame", static_cast<double>(BenchDrawCalls() - drawsBefore));
 }

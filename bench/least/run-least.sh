@@ -78,5 +78,6 @@ BEGIN {
             mid("demo", steps[r] "_part_first_frame"), mid("least", steps[r])))
     row("frame: frames per second (demo, least)", mid("demo", "frames_per_second"), mid("least", "frames_per_second"))
     out("  (the frame: the demo adds its three overlay lines, the statistics and the per-frame work of the shell)")
+    out(sprintf("%-46s | %8.1f (the demo: 7, bench_demo_against_bare)", "frame: draw calls of the least program", mid("least", "draw_calls_per_frame")))
     row("peak memory, MiB", mid("demo", "peak_memory"), mid("least", "peak_memory"))
 }' </dev/null
