@@ -1,7 +1,13 @@
 # Sourced by the benchmark scripts that run programs as fresh processes.
-# Needs run_dir (the media folder), wine (the wrapper) and prefix set.
+# shellcheck shell=bash
 pairs=${PARALLAX_BENCH_PAIRS:-9}
+# shellcheck disable=SC2034 # read by the scripts that source this one
 results=${PARALLAX_BENCH_RESULTS:-/dev/null}
+
+# run_with RUN_DIR WINE_WRAPPER PREFIX: where and how run_one runs a program.
+run_with() {
+    run_dir=$1 wine=$2 prefix=$3
+}
 
 # start_work NAME: an empty folder for the runs' output, in $work.
 start_work() {
@@ -9,6 +15,7 @@ start_work() {
     rm -rf "$work"
     mkdir -p "$work"
 }
+
 now_us() { date +%s%6N; }
 
 # run_one OUTPUT EXE [args...]: one fresh process in the media folder; its

@@ -10,9 +10,9 @@
 #   run-least.sh PROBE_EXE LEAST_EXE RUN_DIR WINE_WRAPPER PREFIX
 set -euo pipefail
 probe=$1 least=$2
-run_dir=$3 wine=$4 prefix=$5
 # shellcheck source=../common/fresh-process.sh
 source "$(dirname "$0")/../common/fresh-process.sh"
+run_with "$3" "$4" "$5"
 start_work demo-against-least
 run_pairs "$probe" "$least" least
 

@@ -8,9 +8,10 @@
 # the goal and whether it is met) and appends them to $PARALLAX_BENCH_RESULTS.
 #   run-pairs.sh PROBE_EXE BARE_EXE RUN_DIR WINE_WRAPPER PREFIX
 set -euo pipefail
-probe=$1 bare=$2 run_dir=$3 wine=$4 prefix=$5
+probe=$1 bare=$2
 # shellcheck source=../common/fresh-process.sh
 source "$(dirname "$0")/../common/fresh-process.sh"
+run_with "$3" "$4" "$5"
 start_work demo-against-bare
 
 run_pairs "$probe" "$bare" bare
