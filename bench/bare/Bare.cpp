@@ -2,9 +2,12 @@
 // Present, nothing else. It runs the same script as the demo's probe (grow
 // and shrink the window, each a reset; fullscreen and back, each a reset; a
 // rebuild of the device in place of the dialog's OK; the frame rate) and
-// prints the same "figure NAME VALUE" and "clock" lines.
+// prints the same "figure NAME VALUE" and "clock" lines. What it draws
+// after the clear is its scene's (BareScene.h): nothing here; the demo's
+// media in the least program, which is this file with another scene.
 //   parallax-bare [DEPTH_FORMAT PRESENT_INTERVAL BEHAVIOR_FLAGS]
 // The three numbers let the script give it the demo's own settings.
+#include "bench/bare/BareScene.h"
 #include "bench/common/BenchProbe.h"
 #include "demo/ClearColor.h"
 
@@ -89,6 +92,35 @@ HRESULT CreateBareDevice()
                                        bare.behavior, &bare.params, &bare.device);
 }
 
+// Reset with the scene's device objects let go first and made anew after.
+HRESULT ResetWithScene()
+{
+    SceneLost();
+    const HRESULT hr = bare.device->Reset(&bare.params);
+    if (FAILED(hr))
+        return hr;
+    return SceneRestore(bare.device, bare.params.BackBufferWidth, bare.params.BackBufferHeight);
+}
+
+HRESULT CreateDeviceWithScene()
+{
+    HRESULT hr = CreateBareDevice();
+    if (SUCCEEDED(hr))
+        hr = SceneCreate(bare.device);
+    if (SUCCEEDED(hr))
+        hr = SceneRestore(bare.device, bare.params.BackBufferWidth, bare.params.BackBufferHeight);
+    return hr;
+}
+
+void ReleaseDeviceWithScene()
+{
+    SceneLost();
+    SceneDestroy();
+    if (bare.device)
+        bare.device->Release();
+    bare.device = nullptr;
+}
+
 void ResizeClient(int width, int height)
 {
     RECT frame = {0, 0, width, height};
@@ -110,15 +142,22 @@ HRESULT RunAction(Action action)
         ResizeClient(width, height);
         FillWindowed(width, height);
         // The reset path in the parts the demo's probe reports: the frames
-        // still queued, then Reset itself.
+        // still queued, the scene's invalidation, Reset itself, its restore.
         const double start = BenchSeconds();
         BenchFinishDeviceWork(bare.device);
         const double queuedFinished = BenchSeconds();
-        const HRESULT hr = bare.device->Reset(&bare.params);
+        SceneLost();
+        const double invalidated = BenchSeconds();
+        HRESULT hr = bare.device->Reset(&bare.params);
+        const double resetDone = BenchSeconds();
+        if (SUCCEEDED(hr))
+            hr = SceneRestore(bare.device, width, height);
         const double end = BenchSeconds();
         BenchFigure("resize_reset_path", (end - start) * 1000.0);
         BenchFigure("resize_path_finish_queued", (queuedFinished - start) * 1000.0);
-        BenchFigure("resize_path_reset_call", (end - queuedFinished) * 1000.0);
+        BenchFigure("resize_path_invalidate", (invalidated - queuedFinished) * 1000.0);
+        BenchFigure("resize_path_reset_call", (resetDone - invalidated) * 1000.0);
+        BenchFigure("resize_path_restore", (end - resetDone) * 1000.0);
         return hr;
     }
     case kToFullscreen:
@@ -133,33 +172,37 @@ HRESULT RunAction(Action action)
         bare.params.FullScreen_RefreshRateInHz = mode.RefreshRate;
         SetWindowLongA(bare.window, GWL_STYLE, WS_POPUP | WS_SYSMENU | WS_VISIBLE);
         bare.fullscreen = true;
-        return bare.device->Reset(&bare.params);
+        return ResetWithScene();
     }
     case kToWindow:
     {
         FillWindowed(kClientSize, kClientSize);
         SetWindowLongA(bare.window, GWL_STYLE, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
         bare.fullscreen = false;
-        const HRESULT hr = bare.device->Reset(&bare.params);
+        const HRESULT hr = ResetWithScene();
         SetWindowPos(bare.window, HWND_NOTOPMOST, bare.windowRect.left, bare.windowRect.top,
                      bare.windowRect.right - bare.windowRect.left,
                      bare.windowRect.bottom - bare.windowRect.top, SWP_SHOWWINDOW);
         return hr;
     }
     case kRebuild:
-        bare.device->Release();
-        bare.device = nullptr;
-        return CreateBareDevice();
+        ReleaseDeviceWithScene();
+        return CreateDeviceWithScene();
     default:
         return S_OK;
     }
 }
 
+double sceneStart = 0.0;
+
 void Frame()
 {
     bare.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColor, 1.0f, 0);
     if (SUCCEEDED(bare.device->BeginScene()))
+    {
+        SceneDraw(bare.device, BenchSeconds() - sceneStart);
         bare.device->EndScene();
+    }
     bare.device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 } // namespace
@@ -186,7 +229,7 @@ int main(int argc, char** argv)
     RegisterClassA(&windowClass);
     RECT frame = {0, 0, kClientSize, kClientSize};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    bare.window = CreateWindowA(kClassName, "bare", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+    bare.window = CreateWindowA(kClassName, kSceneProgramName, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                 CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
                                 nullptr, nullptr, instance, nullptr);
     bare.direct3d = Direct3DCreate9(D3D_SDK_VERSION);
@@ -194,12 +237,25 @@ int main(int argc, char** argv)
     FillWindowed(kClientSize, kClientSize);
     if (!bare.window || !bare.direct3d || FAILED(CreateBareDevice()))
     {
-        std::fprintf(stderr, "parallax-bare: no device\n");
+        std::fprintf(stderr, "%s: no device\n", kSceneProgramName);
         return 1;
     }
     ShowWindow(bare.window, SW_SHOW);
     const int64_t deviceMade = BenchEpochMicroseconds();
+    if (FAILED(SceneCreate(bare.device)))
+    {
+        std::fprintf(stderr, "%s: the scene could not be made\n", kSceneProgramName);
+        return 1;
+    }
+    const int64_t loaded = BenchEpochMicroseconds();
+    if (FAILED(SceneRestore(bare.device, kClientSize, kClientSize)))
+    {
+        std::fprintf(stderr, "%s: the scene could not be restored\n", kSceneProgramName);
+        return 1;
+    }
+    const int64_t restored = BenchEpochMicroseconds();
     const double memoryBeforeFrame = BenchWorkingSetMiB();
+    sceneStart = BenchSeconds();
 
     Frame();
     const int64_t presented = BenchEpochMicroseconds();
@@ -208,8 +264,8 @@ int main(int argc, char** argv)
     std::printf("clock main %lld\nclock window %lld\nclock device %lld\nclock loaded %lld\n"
                 "clock restored %lld\nclock loop %lld\nclock presented %lld\nclock shown %lld\n",
                 static_cast<long long>(mainEntered), static_cast<long long>(windowMade),
-                static_cast<long long>(deviceMade), static_cast<long long>(deviceMade),
-                static_cast<long long>(deviceMade), static_cast<long long>(deviceMade),
+                static_cast<long long>(deviceMade), static_cast<long long>(loaded),
+                static_cast<long long>(restored), static_cast<long long>(restored),
                 static_cast<long long>(presented), static_cast<long long>(shown));
     BenchFigure("memory_first_frame", BenchWorkingSetMiB() - memoryBeforeFrame);
     BenchFigure("memory_before_first_frame", memoryBeforeFrame);
@@ -259,7 +315,7 @@ int main(int argc, char** argv)
             const double start = BenchSeconds();
             if (FAILED(RunAction(step.action)))
             {
-                std::fprintf(stderr, "parallax-bare: step %d failed\n", stepIndex);
+                std::fprintf(stderr, "%s: step %d failed\n", kSceneProgramName, stepIndex);
                 return 1;
             }
             Frame();
@@ -271,8 +327,7 @@ int main(int argc, char** argv)
         if (waitFrames == 0)
             waitFrames = 1;
     }
-    if (bare.device)
-        bare.device->Release();
+    ReleaseDeviceWithScene();
     bare.direct3d->Release();
     // Exit as the probe times it: from the close to the device released.
     if (exitStart > 0.0)

@@ -8,39 +8,13 @@
 # the goal and whether it is met) and appends them to $PARALLAX_BENCH_RESULTS.
 #   run-pairs.sh PROBE_EXE BARE_EXE RUN_DIR WINE_WRAPPER PREFIX
 set -euo pipefail
-probe=$1 bare=$2 run_dir=$3 wine=$4 prefix=$5
-pairs=${PARALLAX_BENCH_PAIRS:-9}
-results=${PARALLAX_BENCH_RESULTS:-/dev/null}
-work=$(pwd)/demo-against-bare.work
-rm -rf "$work"
-mkdir -p "$work"
+probe=$1 bare=$2
+# shellcheck source=../common/fresh-process.sh
+source "$(dirname "$0")/../common/fresh-process.sh"
+run_with "$3" "$4" "$5"
+start_work demo-against-bare
 
-now_us() { date +%s%6N; }
-
-# run_one OUTPUT EXE [args...]: one fresh process in the media folder; its
-# launch time (this clock, microseconds) goes first into OUTPUT.
-run_one() {
-    local output=$1
-    shift
-    echo "clock launch $(now_us)" >"$output"
-    (cd "$run_dir" && "$wine" "$prefix" "$@") >>"$output" 2>"$output.err" || {
-        echo "benchmark run failed: $*" >&2
-        tail -n 20 "$output.err" >&2
-        exit 1
-    }
-}
-
-# Warm the prefix and the file cache, so that the first pair is not special.
-run_one "$work/warm-demo.txt" "$probe"
-settings=$(awk '$1 == "settings" { print $2, $3, $4 }' "$work/warm-demo.txt")
-# shellcheck disable=SC2086
-run_one "$work/warm-bare.txt" "$bare" $settings
-
-for i in $(seq "$pairs"); do
-    run_one "$work/demo-$i.txt" "$probe"
-    # shellcheck disable=SC2086
-    run_one "$work/bare-$i.txt" "$bare" $settings
-done
+run_pairs "$probe" "$bare" bare
 experiments=${PARALLAX_BENCH_EXPERIMENTS:-3}
 for i in $(seq "$experiments"); do
     run_one "$work/managed-$i.txt" "$probe" --managed-clone
