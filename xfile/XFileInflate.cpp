@@ -86,7 +86,12 @@ bool ReadInflatedSize(const void* data, size_t size, size_t& inflatedSize, char*
         return Fail(fault, faultSize, "an inflated size smaller than the X file header",
                     kXFileHeaderSize);
     if (declared > XFileLimits::kMaxFileBytes)
-        return Fail(fault, faultSize, "an inflated size larger than 16 MiB", kXFileHeaderSize);
+    {
+        char text[64];
+        std::snprintf(text, sizeof(text), "an inflated size larger than %lu MiB",
+                      static_cast<unsigned long>(XFileLimits::kMaxFileBytes >> 20));
+        return Fail(fault, faultSize, text, kXFileHeaderSize);
+    }
     inflatedSize = declared;
     return true;
 }
