@@ -14,16 +14,9 @@ constexpr size_t kSizeFieldEnd = kXFileHeaderSize + 4;
 // Deflate looks back at most 32 KiB.
 constexpr size_t kWindowBytes = 32768;
 
-void SetFault(char* fault, size_t faultSize, const char* text, size_t at)
-{
-    if (fault && faultSize > 0)
-        std::snprintf(fault, faultSize, "%s (at byte %lu)", text, static_cast<unsigned long>(at));
-}
-
 bool Fail(char* fault, size_t faultSize, const char* text, size_t at)
 {
-    SetFault(fault, faultSize, text, at);
-    return false;
+    return XFileFault(fault, faultSize).Set(text, at);
 }
 
 // One chunk's deflate data into exactly its declared size. The stream has
