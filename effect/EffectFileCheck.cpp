@@ -59,7 +59,12 @@ public:
 
 private:
     bool Fail(const char* text, size_t at) { return state.Fail(text, at); }
-    static size_t UByte(uint64_t offset) { return static_cast<size_t>(kHeaderSize + offset); }
+    // The byte of the input at offset of block U; an offset past block U,
+    // which some field gave, names the end of the block it runs past.
+    size_t UByte(uint64_t offset) const
+    {
+        return static_cast<size_t>(kHeaderSize + (offset < u.Size() ? offset : u.Size()));
+    }
 
     // A word of block U, at an offset that the word at byte `from` gave.
     bool UWord(uint64_t offset, uint32_t& value, const char* what, size_t from)

@@ -134,7 +134,8 @@ constexpr uint32_t RegisterCount(uint32_t type, uint32_t versionToken)
         return pixel ? 0 : major >= 3 ? 12 : 8;
     case kRegisterConstInt:
     case kRegisterConstBool:
-        return major >= 2 ? 16 : 0;
+        // ps_2_0 has no flow control, so none of its constants; ps_2_x has them.
+        return major >= 3 || (major == 2 && (!pixel || minor >= 1)) ? 16 : 0;
     case kRegisterColorOut:
         return pixel && major >= 2 ? 4 : 0;
     case kRegisterDepthOut:
@@ -147,10 +148,10 @@ constexpr uint32_t RegisterCount(uint32_t type, uint32_t versionToken)
         return !pixel ? (major >= 2 ? 1 : 0) : (major >= 3 ? 1 : 0);
     case kRegisterMisc: // vPos, vFace
         return pixel && major >= 3 ? 2 : 0;
-    case kRegisterLabel:
-        return major >= 2 ? 2048 : 0;
+    case kRegisterLabel: // ps_2_0 has no call, so no label to call
+        return major >= 3 || (major == 2 && (!pixel || minor >= 1)) ? 2048 : 0;
     case kRegisterPredicate: // p0: vs_2_x, ps_2_x and model 3
-        return major >= 3 || (major == 2 && (minor >= 1 || pixel)) ? 1 : 0;
+        return major >= 3 || (major == 2 && minor >= 1) ? 1 : 0;
     default: // the constants past 2047 and half-precision temporaries: no model here has them
         return 0;
     }

@@ -19,7 +19,7 @@ parallax_native_test(effect_native_tests
 
 parallax_fuzz_target(effect_file
     DIR effect/fuzz/effect_file
-    SOURCES effect/fuzz/EffectFileFuzz.cpp
+    SOURCES effect/fuzz/EffectFileFuzz.cpp tests/unit/effect/EffectFileWriter.cpp
     LIBS effect_model fxpack effect)
 parallax_fuzz_target(shader_code
     DIR effect/fuzz/shader_code

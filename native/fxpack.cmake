@@ -9,6 +9,7 @@ parallax_native_library(fxpack SOURCES ${fxpackSources} LIBS effect)
 parallax_native_test(fxpack_native_tests
     SOURCES
         tests/unit/fxpack/FxParserTest.cpp
+        tests/unit/fxpack/FxPreprocessorSourceTest.cpp
         tests/unit/fxpack/VersionOnlyPackTest.cpp
     LIBS fxpack effect
     DEFINITIONS

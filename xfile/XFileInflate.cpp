@@ -11,8 +11,6 @@
 namespace
 {
 constexpr size_t kSizeFieldEnd = kXFileHeaderSize + 4;
-// Deflate looks back at most 32 KiB.
-constexpr size_t kWindowBytes = 32768;
 
 bool Fail(char* fault, size_t faultSize, const char* text, size_t at)
 {
@@ -20,7 +18,9 @@ bool Fail(char* fault, size_t faultSize, const char* text, size_t at)
 }
 
 // One chunk's deflate data into exactly its declared size. The stream has
-// been reset and primed with the previous chunk's output.
+// been reset with its window kept: distances reach back into the chunks
+// before. Each call flushes rather than finishes, so that zlib keeps every
+// chunk's output in that window.
 bool InflateChunk(z_stream& stream, const uint8_t* data, size_t size, uint8_t* output,
                   size_t outputSize, size_t at, char* fault, size_t faultSize)
 {
@@ -28,7 +28,7 @@ bool InflateChunk(z_stream& stream, const uint8_t* data, size_t size, uint8_t* o
     stream.avail_in = static_cast<uInt>(size);
     stream.next_out = output;
     stream.avail_out = static_cast<uInt>(outputSize);
-    int result = inflate(&stream, Z_FINISH);
+    int result = inflate(&stream, Z_SYNC_FLUSH);
     if (result == Z_DATA_ERROR || result == Z_NEED_DICT)
         return Fail(fault, faultSize, "a chunk whose deflate data is damaged", at);
     if (result == Z_MEM_ERROR)
@@ -48,7 +48,7 @@ bool InflateChunk(z_stream& stream, const uint8_t* data, size_t size, uint8_t* o
     uint8_t spare = 0;
     stream.next_out = &spare;
     stream.avail_out = 1;
-    result = inflate(&stream, Z_FINISH);
+    result = inflate(&stream, Z_SYNC_FLUSH);
     if (stream.avail_out == 0)
         return Fail(fault, faultSize, "a chunk that inflates to more than it declares", at);
     if (result == Z_DATA_ERROR || result == Z_NEED_DICT)
@@ -109,8 +109,6 @@ bool InflateXFile(const void* data, size_t size, uint8_t* output, size_t outputS
 
     CXFileCursor cursor(bytes, size, kSizeFieldEnd);
     size_t produced = kXFileHeaderSize;
-    size_t previousStart = produced;
-    size_t previousSize = 0;
     bool ok = true;
     while (ok && !cursor.AtEnd())
     {
@@ -126,22 +124,14 @@ bool InflateXFile(const void* data, size_t size, uint8_t* output, size_t outputS
             ok = Fail(fault, faultSize, "a chunk without its \"CK\" signature", at + 4);
         else if (inflatedChunk > outputSize - produced)
             ok = Fail(fault, faultSize, "chunks that inflate to more than the file declares", at);
-        else if (inflateReset(&stream) != Z_OK)
+        // As in the cabinet format's MSZIP, the history is the last 32 KiB of
+        // everything inflated so far, whatever the chunks' sizes; zlib's own
+        // window carries it, so no chunk costs more than its own bytes.
+        else if (inflateResetKeep(&stream) != Z_OK)
             ok = Fail(fault, faultSize, "the inflater could not start a chunk", at);
         else
-        {
-            // Priming with the previous chunk alone keeps the work linear.
-            const size_t window = previousSize < kWindowBytes ? previousSize : kWindowBytes;
-            if (window > 0 &&
-                inflateSetDictionary(&stream, output + previousStart + previousSize - window,
-                                     static_cast<uInt>(window)) != Z_OK)
-                ok = Fail(fault, faultSize, "the inflater could not take the previous chunk", at);
-            else
-                ok = InflateChunk(stream, chunk + 2, compressedChunk - 2u, output + produced,
-                                  inflatedChunk, at, fault, faultSize);
-        }
-        previousStart = produced;
-        previousSize = inflatedChunk;
+            ok = InflateChunk(stream, chunk + 2, compressedChunk - 2u, output + produced,
+                              inflatedChunk, at, fault, faultSize);
         produced += inflatedChunk;
     }
     inflateEnd(&stream);

@@ -4,8 +4,8 @@
 // A compressed file is the 16-byte header, the size of the whole inflated
 // file (header included) in 4 bytes, then chunks: the chunk's inflated size
 // and its compressed size in 2 bytes each, then the compressed bytes, which
-// are the signature "CK" and raw deflate data whose dictionary is the
-// previous chunk's output (MSZIP). The platform's reader trusts these sizes
+// are the signature "CK" and raw deflate data whose history is the last
+// 32 KiB of all the chunks' output before it (the cabinet format's MSZIP). The platform's reader trusts these sizes
 // and writes past its buffer when a chunk inflates beyond what it declares.
 // Here the whole output is bounded by the declared size (at most
 // XFileLimits::kMaxFileBytes), each chunk by its own, and a file that is cut

@@ -1,8 +1,9 @@
 // A tiny writer of X files for tests: binary tokens one by one (well formed
 // or deliberately not), a textured quad in both forms, the MSZIP
-// compression of a whole file (zlib's raw deflate, each chunk primed with
-// the previous chunk), with the sizes of each chunk open to damage, and our
-// media's binary meshes rewritten with 64-bit floats or in the text form.
+// compression of a whole file (zlib's raw deflate, each chunk looking back
+// into the body before it, or not), with the sizes of each chunk open to
+// damage, and our media's binary meshes rewritten with 64-bit floats or in
+// the text form.
 #pragma once
 
 #include <zlib.h>
@@ -112,24 +113,31 @@ struct XChunk
     std::string data;        // "CK" and the deflate data
 };
 
+// How far back a chunk's deflate data may look: the last 32 KiB of the body
+// before it (the cabinet format's MSZIP), or only into the chunk itself.
+enum class XChunkHistory
+{
+    Body,
+    None
+};
+
 // The body of file (after its header) in chunks of at most chunkSize bytes.
-inline std::vector<XChunk> CompressXChunks(const std::string& file, size_t chunkSize = 32768)
+inline std::vector<XChunk> CompressXChunks(const std::string& file, size_t chunkSize = 32768,
+                                           XChunkHistory history = XChunkHistory::Body)
 {
     std::vector<XChunk> chunks;
     const std::string body = file.substr(16);
-    std::string previous;
     for (size_t at = 0; at < body.size(); at += chunkSize)
     {
         const std::string part = body.substr(at, chunkSize);
         z_stream stream;
         std::memset(&stream, 0, sizeof(stream));
         deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-        if (!previous.empty())
+        if (history == XChunkHistory::Body && at > 0)
         {
-            const size_t window = previous.size() < 32768 ? previous.size() : 32768;
-            deflateSetDictionary(
-                &stream, reinterpret_cast<const Bytef*>(previous.data()) + previous.size() - window,
-                static_cast<uInt>(window));
+            const size_t window = at < 32768 ? at : 32768;
+            deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(body.data()) + at - window,
+                                 static_cast<uInt>(window));
         }
         std::string out(deflateBound(&stream, part.size()) + 16, '\0');
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data()));
@@ -141,7 +149,6 @@ inline std::vector<XChunk> CompressXChunks(const std::string& file, size_t chunk
         deflateEnd(&stream);
         chunks.push_back({static_cast<uint16_t>(part.size()), static_cast<uint16_t>(out.size() + 2),
                           "CK" + out});
-        previous = part;
     }
     return chunks;
 }
@@ -162,9 +169,11 @@ inline std::string JoinXChunks(const std::string& file, uint32_t declaredSize,
     return out;
 }
 
-inline std::string CompressXFile(const std::string& file, size_t chunkSize = 32768)
+inline std::string CompressXFile(const std::string& file, size_t chunkSize = 32768,
+                                 XChunkHistory history = XChunkHistory::Body)
 {
-    return JoinXChunks(file, static_cast<uint32_t>(file.size()), CompressXChunks(file, chunkSize));
+    return JoinXChunks(file, static_cast<uint32_t>(file.size()),
+                       CompressXChunks(file, chunkSize, history));
 }
 
 // The tokens of a binary file as our media writer lays them out (names,

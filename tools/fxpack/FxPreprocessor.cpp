@@ -11,9 +11,6 @@
 namespace
 {
 const char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
-// A macro naming a macro naming a macro ...: far deeper than any effect
-// needs, and shallow enough for the expansion's recursion.
-constexpr int kMaxMacroNesting = 64;
 
 bool IsSpace(char c)
 {
@@ -106,6 +103,8 @@ private:
     // scanProblem when the expansion grows too large or too deep.
     bool Scan(const std::string& text, bool& inComment, std::string& out, bool expand, int nesting);
     bool Emit(int file, int line, const std::string& text);
+    // Whether out, with the output so far when it is bound for it, is past kMaxFxSourceBytes.
+    bool TooLarge(const std::string& out, bool expand) const;
     bool Active() const { return conditionals.empty() || conditionals.back().Active(); }
     bool Fail(int file, int line, const std::string& text);
 
@@ -116,6 +115,7 @@ private:
     std::vector<Conditional> conditionals;
     std::string failure;
     std::string scanProblem; // why Scan stopped
+    int includes = 0;
 };
 
 bool CPreprocessor::Fail(int file, int line, const std::string& text)
@@ -221,7 +221,7 @@ bool CPreprocessor::Scan(const std::string& text, bool& inComment, std::string& 
     size_t at = 0;
     while (at < text.size())
     {
-        if (out.size() > kMaxFxSourceBytes)
+        if (TooLarge(out, expand))
         {
             scanProblem = TooLargeText();
             return false;
@@ -262,10 +262,10 @@ bool CPreprocessor::Scan(const std::string& text, bool& inComment, std::string& 
                 inItsOwnExpansion = inItsOwnExpansion || outer == name;
             if (macro != macros.end() && !inItsOwnExpansion)
             {
-                if (nesting >= kMaxMacroNesting)
+                if (nesting >= kMaxFxMacroNesting)
                 {
                     scanProblem = "expected macros nested at most " +
-                                  std::to_string(kMaxMacroNesting) + " deep";
+                                  std::to_string(kMaxFxMacroNesting) + " deep";
                     return false;
                 }
                 expanding.push_back(name);
@@ -281,10 +281,18 @@ bool CPreprocessor::Scan(const std::string& text, bool& inComment, std::string& 
         out.append(text, at, end - at);
         at = end;
     }
-    if (out.size() <= kMaxFxSourceBytes)
+    if (!TooLarge(out, expand))
         return true;
     scanProblem = TooLargeText();
     return false;
+}
+
+bool CPreprocessor::TooLarge(const std::string& out, bool expand) const
+{
+    // An expanded line is bound for the output: it may not take it past the
+    // bound even for a moment, however large the macro it names.
+    const size_t written = expand ? effect.text.size() + 1 : 0;
+    return out.size() > kMaxFxSourceBytes - std::min(written, kMaxFxSourceBytes);
 }
 
 bool CPreprocessor::Directive(int file, int line, const std::string& body, int depth)
@@ -421,6 +429,10 @@ bool CPreprocessor::Include(int file, int line, const std::string& rest, int dep
         return Fail(file, line,
                     "expected includes nested at most " + std::to_string(kMaxFxIncludeDepth) +
                         " deep, found \"" + name + "\" deeper (does a file include itself?)");
+    if (++includes > kMaxFxIncludes)
+        return Fail(file, line,
+                    "expected at most " + std::to_string(kMaxFxIncludes) +
+                        " includes in all, found \"" + name + "\" beyond them");
     const std::string path =
         IsAbsolutePath(name) ? name : FolderOf(effect.files[static_cast<size_t>(file)]) + name;
     std::string source;

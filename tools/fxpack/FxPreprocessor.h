@@ -41,6 +41,13 @@ public:
 };
 // Includes nest at most this deep, so a file that includes itself ends.
 constexpr int kMaxFxIncludeDepth = 16;
+// Includes in all, however they nest: a file of include lines emits nothing,
+// so without this a few small files that include each other ten times over
+// would run for ever under the output bound.
+constexpr int kMaxFxIncludes = 256;
+// A macro naming a macro naming a macro ...: far deeper than any effect
+// needs, and shallow enough for the expansion's recursion.
+constexpr int kMaxFxMacroNesting = 64;
 
 struct FxLineOrigin
 {

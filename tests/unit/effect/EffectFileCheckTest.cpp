@@ -2,6 +2,7 @@
 // effect reader: the demo's own compiled effect passes; every cut of it, and
 // each broken field of a table, is refused with a fault naming what and where.
 #include "effect/EffectFileCheck.h"
+#include "tests/support/ExactCopy.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/CaseName.h"
 
@@ -37,8 +38,9 @@ bool StartsWith(const std::string& text, const std::string& start)
 
 std::string Fault(const std::vector<uint8_t>& bytes)
 {
+    const CExactCopy file(bytes);
     char fault[160] = "unchanged";
-    if (CheckEffectFile(bytes.data(), bytes.size(), fault, sizeof(fault)))
+    if (CheckEffectFile(file.Data(), file.Size(), fault, sizeof(fault)))
         return "";
     return fault;
 }
@@ -309,30 +311,194 @@ TEST(ShaderCode, RegistersBeyondTheModelAreRefused)
     EXPECT_FALSE(CheckShaderCode(reinterpret_cast<const uint8_t*>(spare), sizeof(spare), fault,
                                  sizeof(fault)));
     EXPECT_PRED2(StartsWith, fault, "a shader instruction with parameters to spare");
+    // A comment may reach the end token and no further.
+    const uint32_t comment[] = {0xFFFE0200, 0x0001FFFE, 0x12345678, 0x0000FFFF};
+    EXPECT_TRUE(CheckShaderCode(reinterpret_cast<const uint8_t*>(comment), sizeof(comment), fault,
+                                sizeof(fault)))
+        << fault;
+    const uint32_t longComment[] = {0xFFFE0200, 0x0002FFFE, 0x12345678, 0x0000FFFF};
+    EXPECT_FALSE(CheckShaderCode(reinterpret_cast<const uint8_t*>(longComment), sizeof(longComment),
+                                 fault, sizeof(fault)));
+    EXPECT_STREQ(fault, "a shader comment running past the code (at byte 4)");
     // Model 4 is no shader the effect format carries.
     const uint32_t model4[] = {0xFFFE0400, 0x0000FFFF};
     EXPECT_FALSE(CheckShaderCode(reinterpret_cast<const uint8_t*>(model4), sizeof(model4), fault,
                                  sizeof(fault)));
 }
 
-TEST_F(EffectFileCheck, EveryBitFlipEitherPassesOrIsRefusedWithAFault)
+// The registers of each model as the assembly reference lists them ("ps_2_0
+// Registers" ... ): the last of each type is taken, the first past it refused.
+struct RegisterEdge
 {
-    // The reader itself must survive any damage; what it lets through is
-    // handed to the platform's reader in the device tests.
+    const char* name;
+    uint32_t version;
+    uint32_t type;  // D3DSHADER_PARAM_REGISTER_TYPE
+    uint32_t count; // registers of the type in the model; 0: none
+};
+
+void PrintTo(const RegisterEdge& entry, std::ostream* out)
+{
+    *out << entry.name;
+}
+
+const RegisterEdge kRegisterEdges[] = {
+    {"ps_2_0 temporaries", 0xFFFF0200, 0, 12},
+    {"ps_2_0 colour inputs", 0xFFFF0200, 1, 2},
+    {"ps_2_0 float constants", 0xFFFF0200, 2, 32},
+    {"ps_2_0 texture coordinates", 0xFFFF0200, 3, 8},
+    {"ps_2_0 integer constants", 0xFFFF0200, 7, 0},
+    {"ps_2_0 colour outputs", 0xFFFF0200, 8, 4},
+    {"ps_2_0 depth output", 0xFFFF0200, 9, 1},
+    {"ps_2_0 samplers", 0xFFFF0200, 10, 16},
+    {"ps_2_0 boolean constants", 0xFFFF0200, 14, 0},
+    {"ps_2_0 loop counter", 0xFFFF0200, 15, 0},
+    {"ps_2_0 labels", 0xFFFF0200, 18, 0},
+    {"ps_2_0 predicate", 0xFFFF0200, 19, 0},
+    {"ps_2_x integer constants", 0xFFFF0201, 7, 16},
+    {"ps_2_x boolean constants", 0xFFFF0201, 14, 16},
+    {"ps_2_x predicate", 0xFFFF0201, 19, 1},
+    {"ps_3_0 float constants", 0xFFFF0300, 2, 224},
+    {"ps_3_0 inputs", 0xFFFF0300, 1, 10},
+    {"ps_3_0 temporaries", 0xFFFF0300, 0, 32},
+    {"ps_3_0 texture coordinates", 0xFFFF0300, 3, 0},
+    {"ps_3_0 position and face", 0xFFFF0300, 17, 2},
+    {"ps_3_0 predicate", 0xFFFF0300, 19, 1},
+    {"ps_1_1 temporaries", 0xFFFF0101, 0, 2},
+    {"ps_1_1 textures", 0xFFFF0101, 3, 4},
+    {"ps_1_1 float constants", 0xFFFF0101, 2, 8},
+    {"ps_1_4 temporaries", 0xFFFF0104, 0, 6},
+    {"ps_1_4 textures", 0xFFFF0104, 3, 6},
+    {"vs_1_1 float constants", 0xFFFE0101, 2, 96},
+    {"vs_1_1 inputs", 0xFFFE0101, 1, 16},
+    {"vs_1_1 address", 0xFFFE0101, 3, 1},
+    {"vs_1_1 texture coordinate outputs", 0xFFFE0101, 6, 8},
+    {"vs_1_1 integer constants", 0xFFFE0101, 7, 0},
+    {"vs_2_0 float constants", 0xFFFE0200, 2, 256},
+    {"vs_2_0 integer constants", 0xFFFE0200, 7, 16},
+    {"vs_2_0 boolean constants", 0xFFFE0200, 14, 16},
+    {"vs_2_0 loop counter", 0xFFFE0200, 15, 1},
+    {"vs_2_0 predicate", 0xFFFE0200, 19, 0},
+    {"vs_2_x predicate", 0xFFFE0201, 19, 1},
+    {"vs_3_0 outputs", 0xFFFE0300, 6, 12},
+    {"vs_3_0 samplers", 0xFFFE0300, 10, 4},
+};
+
+// mov r0, <type><number>: the register under test is the source, at byte 12.
+std::vector<uint32_t> MoveFrom(uint32_t version, uint32_t type, uint32_t number)
+{
+    const uint32_t move = (version >> 8 & 0xFF) >= 2 ? 0x02000001u : 0x00000001u;
+    const uint32_t source = 0x80E40000u | (type & 7) << 28 | (type & 0x18) << 8 | (number & 0x7FF);
+    return {version, move, 0x800F0000u, source, 0x0000FFFFu};
+}
+
+std::string ShaderFault(const std::vector<uint32_t>& code)
+{
+    const CExactCopy bytes(code.data(), code.size() * 4);
+    char fault[160] = "";
+    return CheckShaderCode(bytes.Data(), bytes.Size(), fault, sizeof(fault)) ? "" : fault;
+}
+
+class ShaderRegisters : public testing::TestWithParam<RegisterEdge>
+{
+};
+
+TEST_P(ShaderRegisters, TakesTheLastRegisterOfTheModelAndRefusesTheNext)
+{
+    const RegisterEdge& entry = GetParam();
+    const char* refused = "a shader register beyond what its model has (at byte 12)";
+    if (entry.count > 0)
+    {
+        EXPECT_EQ(ShaderFault(MoveFrom(entry.version, entry.type, entry.count - 1)), "");
+    }
+    EXPECT_EQ(ShaderFault(MoveFrom(entry.version, entry.type, entry.count)), refused);
+    EXPECT_EQ(ShaderFault(MoveFrom(entry.version, entry.type, 0x7FF)), refused);
+}
+
+std::string RegisterEdgeName(const testing::TestParamInfo<RegisterEdge>& info)
+{
+    std::string words = info.param.name;
+    std::replace(words.begin(), words.end(), '_', ' ');
+    return CaseNameFromWords(words.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Model, ShaderRegisters, testing::ValuesIn(kRegisterEdges),
+                         RegisterEdgeName);
+
+// The reader must survive any single flipped bit, and each refusal names a
+// byte inside the file; what it lets through is handed to the platform's
+// reader in the device tests. A sweep for crashes: which flips are refused
+// is judged field by field above.
+TEST_F(EffectFileCheck, EveryBitFlipIsSurvivedAndEachRefusalNamesAByteOfTheFile)
+{
     int refused = 0;
     for (size_t at = 0; at < effect.size(); ++at)
         for (int bit = 0; bit < 8; ++bit)
         {
             std::vector<uint8_t> copy = effect;
             copy[at] ^= static_cast<uint8_t>(1u << bit);
-            char fault[160] = "";
-            if (!CheckEffectFile(copy.data(), copy.size(), fault, sizeof(fault)))
-            {
-                ++refused;
-                EXPECT_NE(fault[0], '\0');
-            }
+            const std::string fault = Fault(copy);
+            if (fault.empty())
+                continue;
+            ++refused;
+            const size_t place = fault.rfind(" (at byte ");
+            ASSERT_NE(place, std::string::npos) << fault;
+            EXPECT_LE(std::stoul(fault.substr(place + 10)), effect.size()) << fault;
         }
     std::printf("%d of %zu single-bit flips refused\n", refused, effect.size() * 8);
     EXPECT_GT(refused, 0);
+}
+
+// The header's sizes and counts at their edges: the largest value that
+// passes its own bound (refused later, or not at all, for another reason)
+// and the first past it, and values that wrap 32 bits. Block S starts with
+// the parameter, technique, pass and object counts.
+TEST_F(EffectFileCheck, HeaderSizesAndCountsAreTakenToTheirBoundAndRefusedPastIt)
+{
+    std::vector<uint8_t> copy;
+    const size_t size = effect.size();
+    const uint32_t uSize = WordAt(effect, 4);
+    const std::string uTooLarge = "block U larger than the file (at byte 4)";
+    // Past the file by one word, not a whole number of words, and the
+    // largest that would wrap 32 bits beside the header.
+    for (uint32_t lie : {static_cast<uint32_t>(size - 4), uSize + 1, uSize - 1, 0xFFFFFFF8u,
+                         0xFFFFFFFCu, 0xFFFFFFFFu})
+    {
+        copy = effect;
+        SetWord(copy, 4, lie);
+        EXPECT_EQ(Fault(copy), uTooLarge) << lie;
+    }
+    copy = effect;
+    SetWord(copy, 4, static_cast<uint32_t>(size - 8));
+    EXPECT_EQ(Fault(copy),
+              "no parameter count after block U (at byte " + std::to_string(size) + ")");
+
+    // What is left of block S after its four counts, and the count of
+    // records of each kind that it can hold at the least.
+    const size_t left = size - blockS - 16;
+    const struct
+    {
+        const char* name;
+        size_t at;
+        uint64_t fits; // the largest count that passes the count's own bound
+        const char* fault;
+    } counts[] = {
+        {"parameters", blockS, left / 16, "a parameter count larger than the file holds"},
+        {"techniques", blockS + 4, left / 12, "a technique count larger than the file holds"},
+        {"objects", blockS + 12, size / 4 + 1, "an object count larger than the file could use"},
+    };
+    for (const auto& count : counts)
+    {
+        const std::string refused =
+            std::string(count.fault) + " (at byte " + std::to_string(count.at) + ")";
+        for (uint64_t lie : {count.fits + 1, uint64_t(0xFFFFFFFFu), uint64_t(0x80000000u)})
+        {
+            copy = effect;
+            SetWord(copy, count.at, static_cast<uint32_t>(lie));
+            EXPECT_EQ(Fault(copy), refused) << count.name << " " << lie;
+        }
+        copy = effect;
+        SetWord(copy, count.at, static_cast<uint32_t>(count.fits));
+        EXPECT_NE(Fault(copy), refused) << count.name;
+    }
 }
 } // namespace

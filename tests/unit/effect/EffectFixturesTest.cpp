@@ -6,6 +6,7 @@
 // that lie, are refused with the fault and the byte written out here.
 #include "effect/EffectFileCheck.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/ExactCopy.h"
 #include "tests/unit/effect/EffectFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -33,17 +34,18 @@ constexpr uint32_t kOne = 0x3F800000; // 1.0f
 
 std::string Fault(const std::vector<uint8_t>& bytes)
 {
+    const CExactCopy file(bytes);
     char fault[200] = "unchanged";
-    if (CheckEffectFile(bytes.data(), bytes.size(), fault, sizeof(fault)))
+    if (CheckEffectFile(file.Data(), file.Size(), fault, sizeof(fault)))
         return "";
     return fault;
 }
 
 std::string ShaderFault(const std::vector<uint32_t>& code)
 {
+    const CExactCopy file(code.data(), code.size() * 4);
     char fault[200] = "unchanged";
-    if (CheckShaderCode(reinterpret_cast<const uint8_t*>(code.data()), code.size() * 4, fault,
-                        sizeof(fault)))
+    if (CheckShaderCode(file.Data(), file.Size(), fault, sizeof(fault)))
         return "";
     return fault;
 }
@@ -478,6 +480,23 @@ const TableLie kTableLies[] = {
      "a shader constant default value running past its table (at byte 56)"},
     {"constant past the registers of vs_2_0", 44, (255u << 16) | 2,
      "a shader constant beyond the registers of its model (at byte 44)"},
+    // The edges: the last registers of vs_2_0, the last register set
+    // (samplers, 16 of them) and the first set past it.
+    {"constant in the last registers of vs_2_0", 44, (254u << 16) | 2, ""},
+    {"constant in the sampler set", 44, (14u << 16) | 3, ""},
+    {"constant past the sampler registers", 44, (15u << 16) | 3,
+     "a shader constant beyond the registers of its model (at byte 44)"},
+    {"constant of an unknown register set", 44, 4,
+     "a shader constant of an unknown register set (at byte 44)"},
+    // The default value's last word is 1.0f, bytes 00 00 80 3F at table
+    // offsets 168 to 171: a name at 168 is the empty one, at 170 it runs to
+    // the table's end without its NUL.
+    {"member name at the last NUL of the table", 84, 168, ""},
+    {"member name without its NUL before the end of the table", 84, 170,
+     "a shader constant naming a place outside its table (at byte 84)"},
+    // 32768 x 32768 floats of 4 bytes are 2^32 bytes: 0 in 32 bits.
+    {"member of two to the thirty two bytes", 96, 0x80008000u,
+     "a shader constant default value running past its table (at byte 56)"},
 };
 
 class ConstantTableLie : public testing::TestWithParam<TableLie>

@@ -3,6 +3,7 @@
 // damaged field of a table, and every cut, is refused with a fault naming
 // what and where.
 #include "image/ImageFileCheck.h"
+#include "tests/support/ExactCopy.h"
 #include "tests/support/TestFiles.h"
 #include "tests/unit/image/ImageWriter.h"
 
@@ -20,8 +21,9 @@ using Checker = bool (*)(const void*, size_t, char*, size_t, ImageFileShape*);
 
 std::string Fault(Checker check, const Bytes& bytes)
 {
+    const CExactCopy file(bytes);
     char fault[200] = "unchanged";
-    if (check(bytes.data(), bytes.size(), fault, sizeof(fault), nullptr))
+    if (check(file.Data(), file.Size(), fault, sizeof(fault), nullptr))
         return "";
     return fault;
 }
@@ -231,16 +233,16 @@ class GoodSurface : public testing::TestWithParam<GoodCase>
 
 void ExpectAccepted(Checker check, const GoodCase& entry)
 {
-    const Bytes bytes = entry.file();
+    const CExactCopy bytes(entry.file());
     char fault[200] = "";
     ImageFileShape shape;
-    ASSERT_TRUE(check(bytes.data(), bytes.size(), fault, sizeof(fault), &shape)) << fault;
+    ASSERT_TRUE(check(bytes.Data(), bytes.Size(), fault, sizeof(fault), &shape)) << fault;
     EXPECT_EQ(shape.width, entry.width);
     EXPECT_EQ(shape.height, entry.height);
     EXPECT_EQ(shape.levels, entry.levels);
     EXPECT_EQ(shape.faces, entry.faces);
     // The same through the signature.
-    EXPECT_TRUE(CheckImageFile(bytes.data(), bytes.size(), fault, sizeof(fault), nullptr)) << fault;
+    EXPECT_TRUE(CheckImageFile(bytes.Data(), bytes.Size(), fault, sizeof(fault), nullptr)) << fault;
 }
 
 TEST_P(GoodBitmap, IsAccepted)
@@ -497,6 +499,220 @@ std::string BadName(const testing::TestParamInfo<BadCase>& info)
 INSTANTIATE_TEST_SUITE_P(Damages, BadBitmap, testing::ValuesIn(kBadBitmaps), BadName);
 INSTANTIATE_TEST_SUITE_P(Damages, BadSurface, testing::ValuesIn(kBadSurfaces), BadName);
 
+// ---- every limit at its edge -------------------------------------------------------
+// The largest value each limit and size field takes and the first it refuses,
+// and values that wrap 32 bits: "" where the file is accepted. The default
+// bitmap is 8 x 4 pixels of 24 bits, 150 bytes with its pixels at byte 54; the
+// default surface 16 x 16 of 32 bits, one level, 1152 bytes.
+
+Bytes BitmapWithSides(uint32_t width, uint32_t height)
+{
+    Bytes bytes = BitmapWith(18, width);
+    SetDwordAt(bytes, 22, height);
+    return bytes;
+}
+
+Bytes SurfaceWithSides(uint32_t width, uint32_t height, uint32_t depth = 0)
+{
+    DdsLayout layout;
+    layout.depth = depth > 0 ? 4 : 0;
+    layout.width = layout.height = depth > 0 ? 8 : 16;
+    Bytes bytes = Dds(layout);
+    SetDwordAt(bytes, 16, width);
+    SetDwordAt(bytes, 12, height);
+    if (depth > 0)
+        SetDwordAt(bytes, 24, depth);
+    return bytes;
+}
+
+DdsLayout VolumeOf(uint32_t side, uint32_t depth, uint32_t levels)
+{
+    DdsLayout layout = Chain(0, side, levels);
+    layout.depth = depth;
+    return layout;
+}
+
+const BadCase kEdgeBitmaps[] = {
+    {"WidestRowATextureHas", [] { return Bitmap(Sized(16384, 1)); }, ""},
+    {"RowOnePixelWiderThanATexture", [] { return Bitmap(Sized(16385, 1)); },
+     "16385 x 1 pixels, a side longer than the 16384 a texture can have (at byte 18)"},
+    {"TallestColumnATextureHas", [] { return Bitmap(Sized(1, 16384)); }, ""},
+    {"ColumnOneRowTallerThanATexture", [] { return Bitmap(Sized(1, 16385)); },
+     "1 x 16385 pixels, a side longer than the 16384 a texture can have (at byte 22)"},
+    // 8192 x 8192 passes the pixel bound and then lacks its rows.
+    {"MostPixelsAnImageMayHave", [] { return BitmapWithSides(8192, 8192); },
+     "8192 rows of 24576 bytes from byte 54, past the end of the file (150 bytes) (at byte 10)"},
+    {"OneRowOfPixelsMoreThanAnImageMayHave", [] { return BitmapWithSides(8192, 8193); },
+     "8192 x 8193 pixels, more than the 67108864 an image may have (at byte 18)"},
+    {"SidesOfTwoToTheSixteen", [] { return BitmapWithSides(65536, 65536); },
+     "65536 x 65536 pixels, a side longer than the 16384 a texture can have (at byte 18)"},
+    {"WidthAllOnes", [] { return BitmapWith(18, 0xFFFFFFFFu); },
+     "a width of -1 pixels (at byte 18)"},
+    {"HeightAllOnesIsOneRowTopDown", [] { return BitmapWith(22, 0xFFFFFFFFu); }, ""},
+    {"HeaderOfOneByteMore", [] { return BitmapWith(14, 125); },
+     "a bitmap header of 125 bytes (the format's are 12, 40, 52, 56, 64, 108 and 124) (at byte "
+     "14)"},
+    {"PixelsOneByteIntoTheHeader", [] { return BitmapWith(10, 53); },
+     "pixels at byte 53, inside the headers (at byte 10)"},
+    {"PixelsAtTheEndOfTheFile", [] { return BitmapWith(10, 150); },
+     "pixels at byte 150, past the end of the file (150 bytes) (at byte 10)"},
+    {"PixelsAtAllOnes", [] { return BitmapWith(10, 0xFFFFFFFFu); },
+     "pixels at byte 4294967295, past the end of the file (150 bytes) (at byte 10)"},
+    {"RowsOneByteShort", [] { return Cut(Bitmap({}), 149); },
+     "4 rows of 24 bytes from byte 54, past the end of the file (149 bytes) (at byte 10)"},
+    // 2^30 colours of 4 bytes are 2^32 bytes: 0 in 32 bits.
+    {"PaletteOfFourGigabytes", [] { return BitmapWith(46, 0x40000000u); },
+     "a palette of 1073741824 colours that runs past the end of the file (150 bytes) (at byte "
+     "54)"},
+    {"PaletteOfAllOnesColours", [] { return BitmapWith(46, 0xFFFFFFFFu); },
+     "a palette of 4294967295 colours that runs past the end of the file (150 bytes) (at byte "
+     "54)"},
+    {"EveryColourFourBitsIndex", [] { return Bitmap(Paletted(4, 16)); }, ""},
+    {"EveryColourEightBitsIndex", [] { return Bitmap(Paletted(8, 256)); }, ""},
+    {"OneColourMoreThanEightBitsIndex", [] { return Bitmap(Paletted(8, 257)); },
+     "257 colours used, more than 8 bits can index (at byte 46)"},
+    {"PaletteOneByteShort", [] { return Cut(Bitmap(Paletted(8)), 1077); },
+     "a palette of 256 colours that runs past the end of the file (1077 bytes) (at byte 54)"},
+    {"MaskOneBitWiderThanThePixel", [] { return Bitmap(Fields(40, 16, 0x10000, 0x07E0, 0x001F)); },
+     "a colour mask 0x00010000 wider than 16 bits (at byte 54)"},
+    {"MasksOneByteShort", [] { return Cut(Bitmap(Fields(40, 16, 0xF800, 0x07E0, 0x001F)), 65); },
+     "the colour masks run past the end of the file (at byte 54)"},
+    {"MasksAndNoPixels", [] { return Cut(Bitmap(Fields(40, 16, 0xF800, 0x07E0, 0x001F)), 66); },
+     "pixels at byte 66, past the end of the file (66 bytes) (at byte 10)"},
+    {"RleRunToTheEndOfTheRow",
+     [] {
+         return Bitmap(Runs(1, {8, 1, 0, 0, 8, 1, 0, 1}));
+     },
+     ""},
+    {"RleDeltaToTheLastRow",
+     [] {
+         return Bitmap(Runs(1, {0, 2, 0, 1, 0, 1}));
+     },
+     ""},
+    {"RleDeltaOneRowPastTheLast",
+     [] {
+         return Bitmap(Runs(1, {0, 2, 0, 2}));
+     },
+     "an RLE delta that moves past the bitmap's 8 x 2 pixels (at byte 1078)"},
+    {"RleDeltaToTheEndOfTheRow",
+     [] {
+         return Bitmap(Runs(1, {0, 2, 8, 0, 0, 1}));
+     },
+     ""},
+    {"RleDeltaOnePixelPastTheRow",
+     [] {
+         return Bitmap(Runs(1, {0, 2, 9, 0}));
+     },
+     "an RLE delta that moves past the bitmap's 8 x 2 pixels (at byte 1078)"},
+    {"RleAbsoluteRunToTheEndOfTheRow",
+     [] {
+         return Bitmap(Runs(2, {0, 8, 0x12, 0x34, 0x56, 0x78, 0, 0, 0, 1}));
+     },
+     ""},
+    {"RleAbsoluteRunOnePixelPastTheRow",
+     [] {
+         return Bitmap(Runs(2, {0, 9, 0x12, 0x34, 0x56, 0x78, 0x9A, 0}));
+     },
+     "an RLE run of 9 pixels past the end of row 0 (8 wide) (at byte 118)"},
+    {"RleAbsoluteRunWithItsPadding",
+     [] {
+         return Bitmap(Runs(1, {0, 3, 1, 2, 3, 0, 0, 1}));
+     },
+     ""},
+    {"RleAbsoluteRunWithoutItsPadding",
+     [] {
+         return Bitmap(Runs(1, {0, 3, 1, 2, 3}));
+     },
+     "an RLE run runs past the end of the file (at byte 1080)"},
+    {"RleEndsAfterTheLastRun",
+     [] {
+         return Bitmap(Runs(1, {0, 3, 1, 2, 3, 0}));
+     },
+     "the RLE data ends in row 0 of 2 (at byte 1084)"},
+};
+
+const BadCase kEdgeSurfaces[] = {
+    {"WidestRowATextureHas",
+     []
+     {
+         DdsLayout layout;
+         layout.width = 16384;
+         layout.height = 1;
+         return Dds(layout);
+     },
+     ""},
+    {"RowOnePixelWiderThanATexture", [] { return SurfaceWithSides(16385, 1); },
+     "16385 x 1 x 1 pixels, a side longer than the 16384 a texture can have (at byte 16)"},
+    {"ColumnOneRowTallerThanATexture", [] { return SurfaceWithSides(1, 16385); },
+     "1 x 16385 x 1 pixels, a side longer than the 16384 a texture can have (at byte 12)"},
+    {"MostPixelsAnImageMayHave", [] { return SurfaceWithSides(8192, 8192); },
+     "mip level 0 (8192 x 8192 x 1 pixels, 268435456 bytes) runs past the end of the file (1152 "
+     "bytes) (at byte 128)"},
+    {"OneRowOfPixelsMoreThanAnImageMayHave", [] { return SurfaceWithSides(8192, 8193); },
+     "8192 x 8193 x 1 pixels, more than the 67108864 an image may have (at byte 16)"},
+    {"SidesOfTwoToTheSixteen", [] { return SurfaceWithSides(65536, 65536); },
+     "65536 x 65536 x 1 pixels, a side longer than the 16384 a texture can have (at byte 16)"},
+    {"WidthAllOnes", [] { return SurfaceWithSides(0xFFFFFFFFu, 16); },
+     "4294967295 x 16 x 1 pixels, a side longer than the 16384 a texture can have (at byte 16)"},
+    {"DeepestVolumeATextureHas", [] { return SurfaceWithSides(8, 8, 16384); },
+     "mip level 0 (8 x 8 x 16384 pixels, 4194304 bytes) runs past the end of the file (1152 "
+     "bytes) (at byte 128)"},
+    {"VolumeOneSliceDeeperThanATexture", [] { return SurfaceWithSides(8, 8, 16385); },
+     "8 x 8 x 16385 pixels, a side longer than the 16384 a texture can have (at byte 24)"},
+    {"VolumeDepthAllOnes", [] { return SurfaceWithSides(8, 8, 0xFFFFFFFFu); },
+     "8 x 8 x 4294967295 pixels, a side longer than the 16384 a texture can have (at byte 24)"},
+    // Three sides whose product passes 2^26 only with the depth.
+    {"MostPixelsAVolumeMayHave", [] { return SurfaceWithSides(128, 64, 8192); },
+     "mip level 0 (128 x 64 x 8192 pixels, 268435456 bytes) runs past the end of the file (1152 "
+     "bytes) (at byte 128)"},
+    {"OneSliceMoreThanAVolumeMayHave", [] { return SurfaceWithSides(128, 64, 8193); },
+     "128 x 64 x 8193 pixels, more than the 67108864 an image may have (at byte 16)"},
+    {"VolumeWithItsWholeChain", [] { return Dds(VolumeOf(2, 16, 5)); }, ""},
+    {"VolumeWithOneLevelBeyondItsChain", [] { return Dds(VolumeOf(8, 4, 5)); },
+     "5 mip levels, more than the 4 of 8 x 8 x 4 pixels (at byte 28)"},
+    {"RowWithItsWholeChain",
+     []
+     {
+         DdsLayout layout = Chain(0, 16, 5);
+         layout.height = 1;
+         return Dds(layout);
+     },
+     ""},
+    {"WholeChainOneByteShort", [] { return Cut(Dds(Chain()), 1491); },
+     "mip level 4 (1 x 1 x 1 pixels, 4 bytes) runs past the end of the file (1491 bytes) (at "
+     "byte 1488)"},
+    {"HeaderSizeAllOnes", [] { return SurfaceWith(4, 0xFFFFFFFFu); },
+     "a DDS header of 4294967295 bytes, not 124 (at byte 4)"},
+    {"PixelFormatSizeAllOnes", [] { return SurfaceWith(76, 0xFFFFFFFFu); },
+     "a pixel format of 4294967295 bytes, not 32 (at byte 76)"},
+    {"MaskOneBitWiderThanSixteenBits",
+     [] { return Dds(Masked(0x40, 16, 0x10000, 0x07E0, 0x001F, 0)); },
+     "a colour mask 0x00010000 wider than 16 bits (at byte 92)"},
+    {"MaskOneBitWiderThanTwentyFourBits",
+     [] { return Dds(Masked(0x40, 24, 0xFF0000, 0xFF00, 0xFF, 0x1000000)); },
+     "a colour mask 0x01000000 wider than 24 bits (at byte 104)"},
+};
+
+class EdgeBitmap : public testing::TestWithParam<BadCase>
+{
+};
+class EdgeSurface : public testing::TestWithParam<BadCase>
+{
+};
+
+TEST_P(EdgeBitmap, IsTakenUpToItsLimitAndRefusedPastIt)
+{
+    EXPECT_EQ(Fault(CheckBitmapFile, GetParam().file()), GetParam().fault);
+}
+
+TEST_P(EdgeSurface, IsTakenUpToItsLimitAndRefusedPastIt)
+{
+    EXPECT_EQ(Fault(CheckDdsFile, GetParam().file()), GetParam().fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, EdgeBitmap, testing::ValuesIn(kEdgeBitmaps), BadName);
+INSTANTIATE_TEST_SUITE_P(Limits, EdgeSurface, testing::ValuesIn(kEdgeSurfaces), BadName);
+
 // ---- every cut, other kinds, the fault buffer ------------------------------------
 
 TEST(ImageFileCheck, RefusesEveryCutOfAWholeFile)
@@ -523,12 +739,12 @@ TEST(ImageFileCheck, RefusesOtherKindsOfFile)
 
 TEST(ImageFileCheck, CutsALongFaultToItsBufferAndAcceptsNone)
 {
-    const Bytes bytes = Bitmap(Sized(8, 70000));
+    const CExactCopy bytes(Bitmap(Sized(8, 70000)));
     char fault[12];
     std::memset(fault, 'x', sizeof(fault));
-    EXPECT_FALSE(CheckBitmapFile(bytes.data(), bytes.size(), fault, sizeof(fault), nullptr));
+    EXPECT_FALSE(CheckBitmapFile(bytes.Data(), bytes.Size(), fault, sizeof(fault), nullptr));
     EXPECT_STREQ(fault, "8 x 70000 p");
-    EXPECT_FALSE(CheckBitmapFile(bytes.data(), bytes.size(), nullptr, 0, nullptr));
+    EXPECT_FALSE(CheckBitmapFile(bytes.Data(), bytes.Size(), nullptr, 0, nullptr));
     EXPECT_FALSE(CheckImageFile(nullptr, 10, fault, sizeof(fault), nullptr));
 }
 
@@ -550,10 +766,10 @@ TEST(ImageFileCheck, PassesTheBuiltMedia)
           Medium{"brick-red.dds", 512, 10, 32}, Medium{"brick-slate.dds", 512, 10, 32},
           Medium{"brick-sand.dds", 512, 10, 32}, Medium{"ground.dds", 256, 9, 32}})
     {
-        const Bytes bytes = ReadRunFile(medium.name);
+        const CExactCopy bytes(ReadRunFile(medium.name));
         char fault[200] = "";
         ImageFileShape shape;
-        ASSERT_TRUE(CheckImageFile(bytes.data(), bytes.size(), fault, sizeof(fault), &shape))
+        ASSERT_TRUE(CheckImageFile(bytes.Data(), bytes.Size(), fault, sizeof(fault), &shape))
             << medium.name << ": " << fault;
         EXPECT_EQ(shape.width, medium.side) << medium.name;
         EXPECT_EQ(shape.height, medium.side) << medium.name;

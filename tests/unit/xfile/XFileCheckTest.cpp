@@ -2,11 +2,13 @@
 // well-formed files of every form pass and name their textures; each damage
 // that crashed or hung the platform's reader is refused with what and where.
 #include "xfile/XFileCheck.h"
+#include "tests/support/ExactCopy.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/XFileWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,8 +32,9 @@ public:
 
 std::string Check(const std::string& bytes, CTextureNames* names = nullptr)
 {
+    const CExactCopy file(bytes);
     char fault[160] = "";
-    return CheckXFile(bytes.data(), bytes.size(), fault, sizeof(fault), names) ? "ok" : fault;
+    return CheckXFile(file.Data(), file.Size(), fault, sizeof(fault), names) ? "ok" : fault;
 }
 
 std::string Nested(int depth, const char* header = "xof 0303bin 0032")
@@ -260,23 +263,174 @@ TEST(XFileCheck, EveryCutInsideTheObjectIsRefused)
         EXPECT_NE(Check(text.substr(0, size)), "ok") << "text cut at " << size;
 }
 
-// Every single flipped bit of the binary quad either passes or is refused;
-// a flipped bit in a length or count is refused (the walk stays inside).
-TEST(XFileCheck, EveryFlippedLengthBitIsRefusedOrStaysInside)
+// The length and count fields of a well-formed binary file, found by a walk
+// of its tokens of the test's own.
+struct CountField
+{
+    size_t at;      // the field's first byte
+    size_t tokenAt; // its token's
+    bool list;      // a list's count, else a name's or a string's length
+    uint64_t elementBytes;
+};
+
+uint32_t DwordAt(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+std::vector<CountField> CountFields(const std::string& bytes, uint64_t floatBytes)
+{
+    std::vector<CountField> fields;
+    size_t at = 16;
+    while (at + 2 <= bytes.size())
+    {
+        const size_t tokenAt = at;
+        const uint16_t token = static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
+                                                     static_cast<uint8_t>(bytes[at + 1]) << 8);
+        at += 2;
+        if (token == 1 || token == 2)
+        {
+            fields.push_back({at, tokenAt, false, 1});
+            at += 4 + DwordAt(bytes, at) + (token == 2 ? 2 : 0);
+        }
+        else if (token == 6 || token == 7)
+        {
+            const uint64_t element = token == 6 ? 4 : floatBytes;
+            fields.push_back({at, tokenAt, true, element});
+            at += 4 + static_cast<size_t>(DwordAt(bytes, at) * element);
+        }
+        else if (token == 3)
+            at += 4;
+        else if (token == 5)
+            at += 16;
+    }
+    return fields;
+}
+
+// Every single flipped bit of a length or count of the binary quad that
+// takes it past its bound or past the end of the file is refused with that
+// fault at that field; any other flip, anywhere in the file, passes or is
+// refused with some fault, and the walk stays inside (the sanitizer run).
+TEST(XFileCheck, EveryFlippedLengthBitPastItsBoundIsRefusedAtItsField)
 {
     const std::string quad = BinaryXQuad("brick-red.dds");
-    size_t refused = 0;
+    const std::vector<CountField> fields = CountFields(quad, 4);
+    ASSERT_GE(fields.size(), 8u); // the names, the texture's string, the lists
+    size_t judged = 0;
+    for (const CountField& field : fields)
+        for (int bit = 0; bit < 32; ++bit)
+        {
+            std::string flipped = quad;
+            flipped[field.at + bit / 8] =
+                static_cast<char>(flipped[field.at + bit / 8] ^ (1 << (bit % 8)));
+            const uint64_t value = DwordAt(flipped, field.at);
+            const uint64_t left = quad.size() - field.at - 4;
+            std::string expected;
+            const bool name = quad[field.tokenAt] == 1;
+            if (field.list && value * field.elementBytes > left)
+                expected = "a list whose count runs past the end of the file";
+            else if (!field.list && value > 259)
+                expected = std::string(name ? "a name" : "a string") + " of " +
+                           std::to_string(value) + " bytes, longer than 259";
+            else if (!field.list && value > left)
+                expected =
+                    std::string(name ? "a name" : "a string") + " running past the end of the file";
+            if (expected.empty())
+                continue;
+            ++judged;
+            const size_t faultAt = field.list ? field.tokenAt : field.at;
+            EXPECT_EQ(Check(flipped), expected + " (at byte " + std::to_string(faultAt) + ")")
+                << "bit " << bit << " of the field at byte " << field.at;
+        }
+    EXPECT_GT(judged, fields.size() * 16);
     for (size_t at = 16; at < quad.size(); ++at)
         for (int bit = 0; bit < 8; ++bit)
         {
             std::string flipped = quad;
             flipped[at] = static_cast<char>(flipped[at] ^ (1 << bit));
-            refused += Check(flipped) != "ok";
+            const std::string fault = Check(flipped);
+            EXPECT_TRUE(fault == "ok" || fault.find(" (at byte ") != std::string::npos) << fault;
         }
-    EXPECT_GT(refused, 0u);
-    // The high bit of the first name's length makes it 2^31 + 4 bytes long.
-    std::string flipped = quad;
-    flipped[21] = static_cast<char>(flipped[21] ^ 0x80);
-    EXPECT_NE(Check(flipped), "ok");
 }
+
+// Each bound of the reader at its edge: the largest value taken and the
+// first refused, and values that wrap 32 bits.
+std::vector<BadFile> EdgeFiles()
+{
+    const std::string textHeader = "xof 0303txt 0032";
+    std::string sixteenMiB = CXTokens().bytes;
+    for (size_t k = 0; k < ((16u << 20) - 16) / 2; ++k)
+        sixteenMiB.append("\x14\x00", 2);
+    const std::string guid = "<3D82AB5E-62DA-11cf-AB39-0020AF71E433>";
+    return {
+        {"BinaryFileOf16MiB", sixteenMiB, "ok"},
+        {"BinaryFileOneByteOver16MiB", sixteenMiB + ";",
+         "a file larger than 16 MiB (at byte 16777216)"},
+        {"TextFileOf16MiB", textHeader + std::string((16u << 20) - 16, ' '), "ok"},
+        {"TextFileOneByteOver16MiB", textHeader + std::string((16u << 20) - 15, ' '),
+         "a file larger than 16 MiB (at byte 16777216)"},
+        {"NameOfTheLongestLength", CXTokens().Name(std::string(259, 'n')).Open().Close().bytes,
+         "ok"},
+        {"NameLengthAllOnes", CXTokens().Token(1).Dword(0xFFFFFFFFu).Raw("n").bytes,
+         "a name of 4294967295 bytes, longer than 259 (at byte 18)"},
+        {"NameOneByteLongerThanTheFile", CXTokens().Token(1).Dword(5).Raw("name").bytes,
+         "a name running past the end of the file (at byte 18)"},
+        {"NameToTheLastByte", CXTokens().Token(1).Dword(4).Raw("name").bytes, "ok"},
+        {"StringOneTooLong",
+         CXTokens().Name("T").Open().String(std::string(260, 's')).Close().bytes,
+         "a string of 260 bytes, longer than 259 (at byte 27)"},
+        {"StringWithoutRoomForItsSeparator",
+         CXTokens().Token(2).Dword(1).Raw("s").Raw("\x14").bytes,
+         "a string not ended by a comma or a semicolon (at byte 23)"},
+        {"StringEndedAtTheLastByte", CXTokens().Token(2).Dword(1).Raw("s").Token(20).bytes, "ok"},
+        {"ListToTheLastByte", CXTokens().Token(6).Dword(2).Dword(1).Dword(2).bytes, "ok"},
+        {"ListOneByteShort", CXTokens().Token(6).Dword(2).Dword(1).Raw("\2\0\0").bytes,
+         "a list whose count runs past the end of the file (at byte 16)"},
+        {"ListCountAllOnes", CXTokens().Token(6).Dword(0xFFFFFFFFu).Dword(0).bytes,
+         "a list whose count runs past the end of the file (at byte 16)"},
+        // 2^30 integers of 4 bytes, 2^29 doubles of 8: 2^32 bytes, 0 in 32 bits.
+        {"ListOfTwoToTheThirtyIntegers", CXTokens().Token(6).Dword(0x40000000u).bytes,
+         "a list whose count runs past the end of the file (at byte 16)"},
+        {"ListOfTwoToTheTwentyNineDoubles",
+         CXTokens("xof 0303bin 0064").Token(7).Dword(0x20000000u).bytes,
+         "a list whose count runs past the end of the file (at byte 16)"},
+        {"DoubleOfEightBytes",
+         CXTokens("xof 0303bin 0064").Token(7).Dword(1).Dword(0).Dword(0).bytes, "ok"},
+        {"DoubleOfFourBytes", CXTokens("xof 0303bin 0064").Token(7).Dword(1).Dword(0).bytes,
+         "a list whose count runs past the end of the file (at byte 16)"},
+        {"GuidToTheLastByte", CXTokens().Token(5).Raw(std::string(16, '\x22')).bytes, "ok"},
+        {"GuidOneByteShort", CXTokens().Token(5).Raw(std::string(15, '\x22')).bytes,
+         "a GUID cut off by the end of the file (at byte 16)"},
+        {"TextNameOfTheLongestLength", textHeader + "\n" + std::string(259, 'n') + " {}", "ok"},
+        {"TextStringOfTheLongestLength", textHeader + "\nT { \"" + std::string(259, 's') + "\"; }",
+         "ok"},
+        {"TextStringOfTheLongestLengthUnclosed", textHeader + "\nT { \"" + std::string(259, 's'),
+         "a string without its closing quote (at byte 21)"},
+        {"TextStringOneTooLongUnclosed", textHeader + "\nT { \"" + std::string(260, 's'),
+         "a string without its closing quote (at byte 21)"},
+        {"TextNumberOfTheLongestLength", textHeader + "\nT { " + std::string(64, '7') + "; }",
+         "ok"},
+        {"TextGuidToTheLastByte", textHeader + "\n" + guid, "ok"},
+        {"TextGuidOneByteShort", textHeader + "\n" + guid.substr(0, 37),
+         "a '<' that does not begin a GUID (at byte 17)"},
+        {"TextSlashAtTheLastByte", textHeader + "\n/",
+         "a '/' that does not begin a comment (at byte 17)"},
+        {"TextCommentToTheLastByte", textHeader + "\n// no line end", "ok"},
+    };
+}
+
+class XFileCheckEdge : public testing::TestWithParam<BadFile>
+{
+};
+
+TEST_P(XFileCheckEdge, IsTakenUpToItsBoundAndRefusedPastIt)
+{
+    EXPECT_EQ(Check(GetParam().bytes), GetParam().fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, XFileCheckEdge, testing::ValuesIn(EdgeFiles()),
+                         [](const testing::TestParamInfo<BadFile>& info)
+                         { return std::string(info.param.name); });
 } // namespace

@@ -1,10 +1,10 @@
 // The inflater of compressed X files: well-formed files, in one chunk or in
-// many primed by each other, come back byte for byte with the plain form in
-// their header; a file cut short, sizes that lie and chunks that inflate
-// beyond what they declare are refused, and nothing is written past the
-// declared size.
+// many that look back into the body before them or stand alone, come back byte for byte with the
+// plain form in their header; a file cut short, sizes that lie and chunks that inflate beyond what
+// they declare are refused, and nothing is written past the declared size.
 #include "xfile/XFileCheck.h"
 #include "xfile/XFileInflate.h"
+#include "tests/support/ExactCopy.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/XFileWriter.h"
 
@@ -33,14 +33,14 @@ Inflated Inflate(const std::string& compressed)
     Inflated result;
     char fault[160] = "";
     size_t size = 0;
-    if (!ReadInflatedSize(compressed.data(), compressed.size(), size, fault, sizeof(fault)))
+    const CExactCopy input(compressed);
+    if (!ReadInflatedSize(input.Data(), input.Size(), size, fault, sizeof(fault)))
     {
         result.fault = fault;
         return result;
     }
     std::vector<uint8_t> output(size + kGuardBytes, kGuard);
-    result.ok = InflateXFile(compressed.data(), compressed.size(), output.data(), size, fault,
-                             sizeof(fault));
+    result.ok = InflateXFile(input.Data(), input.Size(), output.data(), size, fault, sizeof(fault));
     result.fault = fault;
     for (size_t i = size; i < output.size(); ++i)
         EXPECT_EQ(output[i], kGuard) << "written past the declared size at " << i;
@@ -58,6 +58,7 @@ TEST(XFileInflate, WellFormedFilesComeBackWithThePlainForm)
         const char* name;
         std::string file;
         size_t chunk;
+        XChunkHistory history = XChunkHistory::Body;
     } cases[] = {
         {"binary quad, one chunk", BinaryXQuad("brick-red.dds"), 32768},
         {"text quad, chunks of 40", TextXQuad("ground.dds"), 40},
@@ -65,10 +66,13 @@ TEST(XFileInflate, WellFormedFilesComeBackWithThePlainForm)
          32768},
         {"the teapot's first 20000 bytes, chunks of 1000",
          std::string(teapot.begin(), teapot.begin() + 20000), 1000},
+        {"the teapot's first 20000 bytes, chunks of 1000 that look back into none before",
+         std::string(teapot.begin(), teapot.begin() + 20000), 1000, XChunkHistory::None},
+        {"the teapot, chunks of 0xFFFF", std::string(teapot.begin(), teapot.end()), 0xFFFF},
     };
     for (const auto& entry : cases)
     {
-        const Inflated inflated = Inflate(CompressXFile(entry.file, entry.chunk));
+        const Inflated inflated = Inflate(CompressXFile(entry.file, entry.chunk, entry.history));
         EXPECT_TRUE(inflated.ok) << entry.name << ": " << inflated.fault;
         EXPECT_EQ(inflated.file, entry.file) << entry.name;
     }
@@ -77,6 +81,33 @@ TEST(XFileInflate, WellFormedFilesComeBackWithThePlainForm)
         Inflate(CompressXFile(std::string(teapot.begin(), teapot.end()))).file;
     char fault[160] = "";
     EXPECT_TRUE(CheckXFile(whole.data(), whole.size(), fault, sizeof(fault))) << fault;
+}
+
+// A chunk's deflate data may look back 32 KiB into everything inflated
+// before it, as in the cabinet format's MSZIP, not only into the chunk just
+// before.
+TEST(XFileInflate, ChunksLookBackIntoTheLast32KiBOfTheWholeBody)
+{
+    // Noise that deflate cannot shorten but by repeating it: the second copy
+    // of the first 2000 bytes stands 7000 bytes (seven chunks) after it.
+    std::string noise;
+    uint32_t state = 12345;
+    for (int i = 0; i < 7000; ++i)
+    {
+        state = state * 1103515245u + 12345u;
+        noise += static_cast<char>('A' + (state >> 16) % 26);
+    }
+    const std::string file = "xof 0303txt 0032" + noise + noise.substr(0, 2000);
+    const std::string lookingBack = CompressXFile(file, 1000);
+    const std::string alone = CompressXFile(file, 1000, XChunkHistory::None);
+    // The fixture holds what it should: the repeat is coded as a reference.
+    ASSERT_LT(lookingBack.size() + 1000, alone.size());
+    for (const std::string& compressed : {lookingBack, alone})
+    {
+        const Inflated inflated = Inflate(compressed);
+        EXPECT_TRUE(inflated.ok) << inflated.fault;
+        EXPECT_EQ(inflated.file, file);
+    }
 }
 
 // What the bad-media tests write: one chunk of one stored deflate block.
@@ -122,6 +153,10 @@ std::vector<BadCompressed> BadFiles()
     claimsLess[0].inflatedSize = static_cast<uint16_t>(claimsLess[0].inflatedSize - 10);
     std::vector<XChunk> claimsMore = one;
     claimsMore[0].inflatedSize = static_cast<uint16_t>(claimsMore[0].inflatedSize + 10);
+    std::vector<XChunk> claimsOneLess = one;
+    claimsOneLess[0].inflatedSize = static_cast<uint16_t>(claimsOneLess[0].inflatedSize - 1);
+    std::vector<XChunk> claimsOneMore = one;
+    claimsOneMore[0].inflatedSize = static_cast<uint16_t>(claimsOneMore[0].inflatedSize + 1);
     std::vector<XChunk> compressedLies = one;
     compressedLies[0].compressedSize = static_cast<uint16_t>(compressedLies[0].compressedSize + 40);
     std::vector<XChunk> noSignature = one;
@@ -149,6 +184,12 @@ std::vector<BadCompressed> BadFiles()
          "a chunk that inflates to more than it declares (at byte 20)"},
         {"ChunkInflatesShortOfWhatItDeclares", JoinXChunks(quad, total + 10, claimsMore),
          "a chunk that inflates to fewer bytes than it declares (at byte 20)"},
+        {"ChunkInflatesOneByteBeyondWhatItDeclares", JoinXChunks(quad, total - 1, claimsOneLess),
+         "a chunk that inflates to more than it declares (at byte 20)"},
+        {"ChunkInflatesOneByteShortOfWhatItDeclares", JoinXChunks(quad, total + 1, claimsOneMore),
+         "a chunk that inflates to fewer bytes than it declares (at byte 20)"},
+        {"InflatedSizeAllOnes", JoinXChunks(quad, 0xFFFFFFFFu, one),
+         "an inflated size larger than 16 MiB (at byte 16)"},
         {"CompressedSizeLies", JoinXChunks(quad, total, compressedLies),
          "a chunk running past the end of the file (at byte 20)"},
         {"TotalLiesHigh", JoinXChunks(quad, total + 1, one), nullptr},
@@ -194,12 +235,27 @@ TEST(XFileInflate, EveryCutIsRefused)
         EXPECT_FALSE(Inflate(compressed.substr(0, size)).ok) << "cut at " << size;
 }
 
+// The declared size at its bounds: the header alone and 16 MiB are taken.
+TEST(XFileInflate, TheDeclaredSizeIsTakenFromTheHeaderTo16MiB)
+{
+    const std::string quad = BinaryXQuad("brick-red.dds");
+    for (const uint32_t declared : {16u, 16u << 20})
+    {
+        const CExactCopy file(JoinXChunks(quad, declared, CompressXChunks(quad)));
+        char fault[160] = "";
+        size_t size = 0;
+        EXPECT_TRUE(ReadInflatedSize(file.Data(), file.Size(), size, fault, sizeof(fault)))
+            << fault;
+        EXPECT_EQ(size, declared);
+    }
+}
+
 TEST(XFileInflate, AnOutputOfAnotherSizeIsRefused)
 {
-    const std::string compressed = CompressXFile(BinaryXQuad("brick-red.dds"));
+    const CExactCopy compressed(CompressXFile(BinaryXQuad("brick-red.dds")));
     std::vector<uint8_t> output(8);
     char fault[160] = "";
-    EXPECT_FALSE(InflateXFile(compressed.data(), compressed.size(), output.data(), output.size(),
+    EXPECT_FALSE(InflateXFile(compressed.Data(), compressed.Size(), output.data(), output.size(),
                               fault, sizeof(fault)));
     EXPECT_STREQ(fault, "an output of another size than the file declares (at byte 16)");
 }

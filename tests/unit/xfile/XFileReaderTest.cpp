@@ -649,3 +649,19 @@ TEST(XFileReader, EveryCutAndFlippedBitIsReadSoundlyOrRefused)
         }
 }
 } // namespace
+
+namespace
+{
+// The file bound at its edge: a file of 16 MiB is read (and refused only for
+// what it holds), one byte more is refused for its size.
+TEST(XFileReader, ReadsAFileOf16MiBAndRefusesOneByteMore)
+{
+    std::string sixteenMiB = CXTokens().bytes;
+    for (size_t k = 0; k < ((16u << 20) - 16) / 2; ++k)
+        sixteenMiB.append("\x14\x00", 2);
+    ASSERT_EQ(sixteenMiB.size(), 16u << 20);
+    const std::string tooLarge = "a file larger than 16 MiB (at byte 16777216)";
+    EXPECT_NE(Read(sixteenMiB), tooLarge);
+    EXPECT_EQ(Read(sixteenMiB + ";"), tooLarge);
+}
+} // namespace
