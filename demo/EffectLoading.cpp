@@ -9,6 +9,7 @@
 
 #include "effect/EffectFileCheck.h"
 #include "effect/EffectModel.h"
+#include "util/ReadOnlyFileView.h"
 
 namespace
 {
@@ -100,22 +101,38 @@ void SystemText(DWORD error, char* text, int size)
         text[--length] = '\0';
 }
 
-// The whole file in a new block, or a failure code with the cause in words.
-HRESULT ReadWholeFile(const char* fileName, BYTE** bytes, DWORD* size, char* cause)
+// The whole file as a read-only view, or a failure code with the cause in words.
+HRESULT OpenEffectFile(const char* fileName, CReadOnlyFileView& file, char* cause)
 {
-    *bytes = nullptr;
-    *size = 0;
     const DWORD attributes = GetFileAttributesA(fileName);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
     {
         std::snprintf(cause, kCauseSize, "it is a folder, not a file.");
         return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
     }
-    HANDLE file = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    HRESULT hr = file.Open(fileName, kMaxEffectFileBytes);
+    if (hr == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE))
     {
-        const DWORD error = GetLastError();
+        std::snprintf(cause, kCauseSize, "it holds %llu bytes, too many for a compiled effect.",
+                      file.FileBytes());
+        return D3DXERR_INVALIDDATA;
+    }
+    if (FAILED(hr) && file.FailedStep() == CReadOnlyFileView::Step::Size)
+        std::snprintf(cause, kCauseSize, "its size cannot be read.");
+    else if (FAILED(hr) && file.FailedStep() == CReadOnlyFileView::Step::Map)
+    {
+        if (hr == HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY) ||
+            hr == HRESULT_FROM_WIN32(ERROR_COMMITMENT_LIMIT) || hr == E_OUTOFMEMORY)
+        {
+            hr = E_OUTOFMEMORY;
+            std::snprintf(cause, kCauseSize, "there is not enough memory to read it.");
+        }
+        else
+            std::snprintf(cause, kCauseSize, "it could not be read whole.");
+    }
+    else if (FAILED(hr))
+    {
+        const DWORD error = HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : 0;
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
         {
             char folder[MAX_PATH] = "";
@@ -128,52 +145,14 @@ HRESULT ReadWholeFile(const char* fileName, BYTE** bytes, DWORD* size, char* cau
             SystemText(error, text, sizeof(text));
             std::snprintf(cause, kCauseSize, "it cannot be opened (%s).", text);
         }
-        return HRESULT_FROM_WIN32(error);
     }
-
-    HRESULT hr = S_OK;
-    LARGE_INTEGER length = {};
-    if (!GetFileSizeEx(file, &length))
-    {
-        hr = HRESULT_FROM_WIN32(GetLastError());
-        std::snprintf(cause, kCauseSize, "its size cannot be read.");
-    }
-    else if (length.QuadPart == 0)
+    else if (file.Size() == 0)
     {
         hr = D3DXERR_INVALIDDATA;
         std::snprintf(cause, kCauseSize, "it is empty.");
     }
-    else if (length.QuadPart > kMaxEffectFileBytes)
-    {
-        hr = D3DXERR_INVALIDDATA;
-        std::snprintf(cause, kCauseSize, "it holds %lld bytes, too many for a compiled effect.",
-                      static_cast<long long>(length.QuadPart));
-    }
-    else
-    {
-        *size = static_cast<DWORD>(length.QuadPart);
-        *bytes = new (std::nothrow) BYTE[*size];
-        DWORD read = 0;
-        if (!*bytes)
-        {
-            hr = E_OUTOFMEMORY;
-            std::snprintf(cause, kCauseSize, "there is not enough memory to read it.");
-        }
-        else if (!ReadFile(file, *bytes, *size, &read, nullptr) || read != *size)
-        {
-            hr = HRESULT_FROM_WIN32(GetLastError());
-            if (SUCCEEDED(hr))
-                hr = E_FAIL;
-            std::snprintf(cause, kCauseSize, "it could not be read whole.");
-        }
-    }
-    CloseHandle(file);
     if (FAILED(hr))
-    {
-        delete[] * bytes;
-        *bytes = nullptr;
-        *size = 0;
-    }
+        file.Close();
     return hr;
 }
 } // namespace
@@ -204,22 +183,22 @@ HRESULT LoadEffectFile(IDirect3DDevice9* device, const char* fileName, ID3DXEffe
     report[0] = '\0';
 
     char cause[kCauseSize] = "";
-    BYTE* bytes = nullptr;
-    DWORD size = 0;
-    HRESULT hr = ReadWholeFile(fileName, &bytes, &size, cause);
+    CReadOnlyFileView file;
+    HRESULT hr = OpenEffectFile(fileName, file, cause);
     if (FAILED(hr))
     {
         Report(report, reportSize, fileName, cause);
         return hr;
     }
 
+    const BYTE* bytes = file.Bytes();
+    const size_t size = file.Size();
     char fault[kFaultSize] = "";
     if (!CheckEffectFile(bytes, size, fault, sizeof(fault)))
     {
         DWORD tag = 0;
         if (size >= sizeof(tag))
             std::memcpy(&tag, bytes, sizeof(tag));
-        delete[] bytes;
         if (tag != EffectFormat::kTag)
             std::snprintf(cause, kCauseSize,
                           "it is not a compiled effect (it does not start with\n"
@@ -233,7 +212,7 @@ HRESULT LoadEffectFile(IDirect3DDevice9* device, const char* fileName, ID3DXEffe
     // D3DX reads only what our own writer makes of what the check passed.
     std::vector<uint8_t> rewritten;
     const bool held = RewriteCheckedEffect(bytes, size, rewritten, fault, sizeof(fault));
-    delete[] bytes;
+    file.Close();
     if (!held)
     {
         std::snprintf(cause, kCauseSize, "it holds what the program's effect cannot:\n%s.", fault);

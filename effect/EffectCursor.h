@@ -15,76 +15,49 @@
 #include <cstring>
 
 #include "effect/EffectLimits.h"
-
-// Counts and sizes multiplied or added in 64 bits, saturating far above any
-// budget, so that no product of a file's counts can wrap.
-constexpr uint64_t kSaturatedCount = uint64_t(1) << 48;
-
-inline uint64_t SaturatedProduct(uint64_t a, uint64_t b)
-{
-    if (a == 0 || b == 0)
-        return 0;
-    return a > kSaturatedCount / b ? kSaturatedCount : a * b;
-}
-
-inline uint64_t SaturatedSum(uint64_t a, uint64_t b)
-{
-    return a + b > kSaturatedCount ? kSaturatedCount : a + b;
-}
+#include "util/ByteCursor.h"
 
 // What the cursors of one check share.
 struct EffectCheckState
 {
     EffectCheckState(size_t inputSize, char* fault, size_t faultSize)
-        : fault(fault), faultSize(faultSize),
+        : fault(fault, faultSize),
           workLeft(EffectLimits::kWorkFloor + EffectLimits::kWorkPerWord * (inputSize / 4)),
           entriesLeft(EffectLimits::kEntriesFloor + EffectLimits::kEntriesPerWord * (inputSize / 4))
     {
-        if (fault && faultSize > 0)
-            fault[0] = '\0';
     }
 
     // Always false, for `return state.Fail(...)`; keeps the first fault.
-    bool Fail(const char* text, size_t at)
-    {
-        if (!failed && fault && faultSize > 0)
-            std::snprintf(fault, faultSize, "%s (at byte %lu)", text,
-                          static_cast<unsigned long>(at));
-        failed = true;
-        return false;
-    }
+    bool Fail(const char* text, size_t at) { return fault.Set(text, at); }
 
-    char* fault;
-    size_t faultSize;
+    CReaderFault fault;
     uint64_t workLeft;
     uint64_t entriesLeft;
-    bool failed = false;
 };
 
-class CEffectCursor
+class CEffectCursor : private CByteCursor
 {
 public:
     // The size bytes at first, which are the input's bytes from inputOffset on.
     CEffectCursor(const uint8_t* first, size_t size, size_t inputOffset, EffectCheckState& state)
-        : first(first), size(size), inputOffset(inputOffset), state(&state)
+        : CByteCursor(first, size, 0, inputOffset), state(&state)
     {
     }
 
     // The length bytes at at of this range, as a range of their own.
     CEffectCursor Range(size_t at, size_t length) const
     {
-        return CEffectCursor(first + at, length, inputOffset + at, *state);
+        return CEffectCursor(bytes + at, length, inputOffset + at, *state);
     }
 
-    size_t Size() const { return size; }
-    size_t Position() const { return position; }
-    size_t Left() const { return size - position; }
-    // Where byte at of this range is in the input.
-    size_t InputOffset(size_t at) const { return inputOffset + at; }
-    const uint8_t* Data(size_t at) const { return first + at; }
+    using CByteCursor::InputOffset;
+    using CByteCursor::Left;
+    using CByteCursor::Size;
+    size_t Position() const { return offset; }
+    const uint8_t* Data(size_t at) const { return bytes + at; }
 
     // True when length bytes at at lie inside the range.
-    bool Holds(uint64_t at, uint64_t length) const { return at <= size && length <= size - at; }
+    bool Holds(uint64_t at, uint64_t length) const { return Fits(at, length); }
 
     bool Fail(const char* text, size_t at) const { return state->Fail(text, inputOffset + at); }
 
@@ -110,12 +83,11 @@ public:
     // at) when it is not all there.
     bool WordAt(uint64_t at, uint32_t& value, const char* what, size_t faultAt) const
     {
-        if (!Holds(at, 4))
+        if (!Fits(at, 4))
             return Fail(what, faultAt);
         if (!Spend(1, static_cast<size_t>(at)))
             return false;
-        std::memcpy(&value, first + at, sizeof(value));
-        return true;
+        return DwordAt(at, value);
     }
     bool WordAt(uint64_t at, uint32_t& value, const char* what) const
     {
@@ -125,9 +97,9 @@ public:
     // The next word in order.
     bool Next(uint32_t& value, const char* what)
     {
-        if (!WordAt(position, value, what, position))
+        if (!WordAt(offset, value, what, offset))
             return false;
-        position += 4;
+        offset += 4;
         return true;
     }
     // Steps over length bytes padded to 4.
@@ -135,8 +107,8 @@ public:
     {
         const uint64_t padded = (length + 3) & ~uint64_t(3);
         if (padded > Left())
-            return Fail(what, position);
-        position += static_cast<size_t>(padded);
+            return Fail(what, offset);
+        offset += static_cast<size_t>(padded);
         return true;
     }
     // Room for count records of recordSize bytes in what is left; the fault
@@ -155,9 +127,9 @@ public:
         if (at >= size)
             return Fail(what, faultAt);
         const size_t left = size - static_cast<size_t>(at);
-        const void* nul = std::memchr(first + at, '\0', left);
+        const void* nul = std::memchr(bytes + at, '\0', left);
         const size_t scanned =
-            nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - (first + at)) + 1 : left;
+            nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - (bytes + at)) + 1 : left;
         if (!Spend(scanned / 4 + 1, static_cast<size_t>(at)))
             return false;
         if (!nul)
@@ -166,9 +138,5 @@ public:
     }
 
 private:
-    const uint8_t* first;
-    size_t size;
-    size_t inputOffset;
     EffectCheckState* state;
-    size_t position = 0;
 };

@@ -6,6 +6,7 @@
 #include "image/ImageFileCheck.h"
 #include "image/PixelConvert.h"
 #include "image/UserImage.h"
+#include "util/ReadOnlyFileView.h"
 
 #include <new>
 #include <vector>
@@ -20,61 +21,24 @@ void Trace(const char* line)
     OutputDebugStringA(line);
 }
 
-// The whole file as a read-only view, as the platform's file loader maps it:
-// no copy, so the check costs only what it reads. Others may read the file
-// while it is open, none may write it, so the bytes checked are the bytes
-// the platform decodes. A file that cannot be opened or mapped fails with
+// The whole file as a read-only view: no copy, so the check costs only what
+// it reads. A file that cannot be opened or mapped fails with
 // D3DXERR_INVALIDDATA, as the platform's file loader answers.
-class CImageFileView
+HRESULT OpenImageFile(CReadOnlyFileView& file, const char* fileName)
 {
-public:
-    ~CImageFileView()
+    const HRESULT hr = file.Open(fileName, kMaxImageFileBytes);
+    if (hr == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE))
     {
-        if (view)
-            UnmapViewOfFile(view);
-        if (mapping)
-            CloseHandle(mapping);
-        if (file != INVALID_HANDLE_VALUE)
-            CloseHandle(file);
+        char line[kLineSize];
+        std::snprintf(line, sizeof(line),
+                      "%s: image refused, %llu bytes, more than the %llu an image file may "
+                      "have\n",
+                      fileName, file.FileBytes(),
+                      static_cast<unsigned long long>(kMaxImageFileBytes));
+        Trace(line);
     }
-
-    HRESULT Open(const char* fileName)
-    {
-        file = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        LARGE_INTEGER length = {};
-        if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &length))
-            return D3DXERR_INVALIDDATA;
-        if (static_cast<unsigned long long>(length.QuadPart) > kMaxImageFileBytes)
-        {
-            char line[kLineSize];
-            std::snprintf(line, sizeof(line),
-                          "%s: image refused, %lld bytes, more than the %llu an image file may "
-                          "have\n",
-                          fileName, static_cast<long long>(length.QuadPart),
-                          static_cast<unsigned long long>(kMaxImageFileBytes));
-            Trace(line);
-            return D3DXERR_INVALIDDATA;
-        }
-        size = static_cast<DWORD>(length.QuadPart);
-        // An empty file cannot be mapped; the check refuses it as it is.
-        if (size == 0)
-            return S_OK;
-        mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-        if (mapping)
-            view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-        return view ? S_OK : static_cast<HRESULT>(D3DXERR_INVALIDDATA);
-    }
-
-    const void* Bytes() const { return view; }
-    DWORD Size() const { return size; }
-
-private:
-    HANDLE file = INVALID_HANDLE_VALUE;
-    HANDLE mapping = nullptr;
-    void* view = nullptr;
-    DWORD size = 0;
-};
+    return FAILED(hr) ? static_cast<HRESULT>(D3DXERR_INVALIDDATA) : S_OK;
+}
 // The platform's file loader asks for a full mip chain.
 constexpr UINT kFullChain = 0;
 
@@ -226,8 +190,8 @@ HRESULT CreateCheckedTextureFromFile(IDirect3DDevice9* device, const char* fileN
     if (!device || !fileName || !texture)
         return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    CImageFileView file;
-    HRESULT hr = file.Open(fileName);
+    CReadOnlyFileView file;
+    HRESULT hr = OpenImageFile(file, fileName);
     if (FAILED(hr))
         return hr;
     char line[kLineSize];

@@ -58,9 +58,12 @@ bool IsFrameMarker(uint8_t marker)
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+// A table has this many symbols at most: the decoder fills fixed arrays of
+// that size by its counts.
+constexpr unsigned kHuffmanSymbols = 256;
+
 // The Huffman tables of a DHT segment of bytes from at: each a class and
-// slot byte, 16 code counts and that many symbols. A table has 256 symbols
-// at most: the decoder fills fixed arrays of that size by these counts.
+// slot byte, 16 code counts and that many symbols.
 bool CheckHuffmanTables(CImageCursor& in, uint64_t at, uint32_t bytes)
 {
     const uint64_t end = at + bytes;
@@ -72,9 +75,9 @@ bool CheckHuffmanTables(CImageCursor& in, uint64_t at, uint32_t bytes)
         uint32_t codes = 0;
         for (int k = 0; k < 16; ++k)
             codes += counts[k];
-        if (codes > 256)
-            return in.Fail(
-                at + 1, "a JPEG Huffman table of %u codes, more than the 256 a table has", codes);
+        if (codes > kHuffmanSymbols)
+            return in.Fail(at + 1, "a JPEG Huffman table of %u codes, more than the %u a table has",
+                           codes, kHuffmanSymbols);
         if (at + 17 + codes > end)
             return in.Fail(at, "a JPEG Huffman table that runs past its segment");
         at += 17 + codes;

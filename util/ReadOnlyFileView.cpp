@@ -1,50 +1,74 @@
 #include "util/ReadOnlyFileView.h"
 
-#include <new>
+namespace
+{
+// What an empty view points at.
+const BYTE kNoBytes[1] = {};
+} // namespace
 
 HRESULT CReadOnlyFileView::Open(const char* path, size_t maxBytes)
 {
     Close();
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return HRESULT_FROM_WIN32(GetLastError());
+    {
+        const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
+        return FAILED(hr) ? hr : E_FAIL;
+    }
     HRESULT hr = S_OK;
     LARGE_INTEGER length = {};
     if (!GetFileSizeEx(file, &length))
+    {
         hr = HRESULT_FROM_WIN32(GetLastError());
+        failedStep = Step::Size;
+    }
     else if ((fileBytes = static_cast<unsigned long long>(length.QuadPart)) > maxBytes)
         hr = HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+    else if (fileBytes == 0)
+        bytes = kNoBytes;
     else
     {
-        const DWORD wanted = static_cast<DWORD>(length.QuadPart);
-        // An empty file still has a block, so that Bytes() is never null.
-        bytes.reset(new (std::nothrow) BYTE[wanted > 0 ? wanted : 1]);
-        DWORD got = 0;
-        if (!bytes)
-            hr = E_OUTOFMEMORY;
-        else if (wanted > 0 &&
-                 (!ReadFile(file, bytes.get(), wanted, &got, nullptr) || got != wanted))
+        mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        if (mapping)
+            view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+        if (!view)
         {
             hr = HRESULT_FROM_WIN32(GetLastError());
             if (SUCCEEDED(hr))
-                hr = E_FAIL; // the file was cut short while being read
+                hr = E_FAIL;
+            failedStep = Step::Map;
         }
         else
-            size = wanted;
+        {
+            bytes = static_cast<const BYTE*>(view);
+            size = static_cast<size_t>(fileBytes);
+        }
     }
-    CloseHandle(file);
     if (FAILED(hr))
     {
-        bytes.reset();
-        size = 0;
+        const unsigned long long told = fileBytes;
+        const Step step = failedStep;
+        Close();
+        fileBytes = told;
+        failedStep = step;
     }
     return hr;
 }
 
 void CReadOnlyFileView::Close()
 {
-    bytes.reset();
+    if (view)
+        UnmapViewOfFile(view);
+    if (mapping)
+        CloseHandle(mapping);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
+    mapping = nullptr;
+    view = nullptr;
+    bytes = nullptr;
     size = 0;
     fileBytes = 0;
+    failedStep = Step::None;
 }

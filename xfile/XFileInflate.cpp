@@ -12,16 +12,9 @@ namespace
 {
 constexpr size_t kSizeFieldEnd = kXFileHeaderSize + 4;
 
-void SetFault(char* fault, size_t faultSize, const char* text, size_t at)
-{
-    if (fault && faultSize > 0)
-        std::snprintf(fault, faultSize, "%s (at byte %lu)", text, static_cast<unsigned long>(at));
-}
-
 bool Fail(char* fault, size_t faultSize, const char* text, size_t at)
 {
-    SetFault(fault, faultSize, text, at);
-    return false;
+    return XFileFault(fault, faultSize).Set(text, at);
 }
 
 // One chunk's deflate data into exactly its declared size. The stream has
@@ -86,7 +79,12 @@ bool ReadInflatedSize(const void* data, size_t size, size_t& inflatedSize, char*
         return Fail(fault, faultSize, "an inflated size smaller than the X file header",
                     kXFileHeaderSize);
     if (declared > XFileLimits::kMaxFileBytes)
-        return Fail(fault, faultSize, "an inflated size larger than 16 MiB", kXFileHeaderSize);
+    {
+        char text[64];
+        std::snprintf(text, sizeof(text), "an inflated size larger than %lu MiB",
+                      static_cast<unsigned long>(XFileLimits::kMaxFileBytes >> 20));
+        return Fail(fault, faultSize, text, kXFileHeaderSize);
+    }
     inflatedSize = declared;
     return true;
 }

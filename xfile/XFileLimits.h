@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "util/ByteCursor.h"
+
 namespace XFileLimits
 {
 // The largest file the program reads into memory, and the largest file a
@@ -66,24 +68,4 @@ constexpr uint64_t kWorkFloor = 65536;
 
 // The first fault of a read with the byte at which it lies, always
 // terminated; fault may be null.
-struct XFileFault
-{
-    XFileFault(char* text, size_t size) : text(text), size(size)
-    {
-        if (text && size > 0)
-            text[0] = '\0';
-    }
-
-    // Always false, for `return fault.Set(...)`; keeps the first fault.
-    bool Set(const char* what, size_t at)
-    {
-        if (!failed && text && size > 0)
-            std::snprintf(text, size, "%s (at byte %lu)", what, static_cast<unsigned long>(at));
-        failed = true;
-        return false;
-    }
-
-    char* text;
-    size_t size;
-    bool failed = false;
-};
+using XFileFault = CReaderFault;

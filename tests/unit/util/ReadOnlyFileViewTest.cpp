@@ -1,6 +1,6 @@
-// The bounded read-only view of a whole file: every byte in a block of the
-// file's size, a missing file's own code, and a file over the bound not read
-// at all, with its size told.
+// The bounded read-only view of a whole file: every byte of it, a missing
+// file's own code, a file over the bound not mapped at all, with its size
+// told, and no writer while it is viewed.
 #include "util/ReadOnlyFileView.h"
 
 #include <gtest/gtest.h>
@@ -60,5 +60,41 @@ TEST(ReadOnlyFileView, AMissingFileGivesTheSystemsCode)
     CReadOnlyFileView view;
     EXPECT_EQ(view.Open("file-view-no-such-file.bin", 8), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(view.Bytes(), nullptr);
+}
+TEST(ReadOnlyFileView, NoOneWritesTheFileWhileItIsViewed)
+{
+    const std::string path = WriteCaseFile("xof 0303txt 0032");
+    CReadOnlyFileView view;
+    ASSERT_EQ(view.Open(path.c_str(), 64), S_OK);
+    HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (writer != INVALID_HANDLE_VALUE)
+        CloseHandle(writer);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.Bytes()), view.Size()),
+              "xof 0303txt 0032");
+    view.Close();
+    writer = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(writer, INVALID_HANDLE_VALUE);
+    if (writer != INVALID_HANDLE_VALUE)
+        CloseHandle(writer);
+}
+
+TEST(ReadOnlyFileView, OpeningAnotherFileLetsTheFirstGo)
+{
+    const std::string first = WriteCaseFile("first");
+    CReadOnlyFileView view;
+    ASSERT_EQ(view.Open(first.c_str(), 64), S_OK);
+    ASSERT_EQ(view.Open("file-view-no-such-file.bin", 64),
+              HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(view.Bytes(), nullptr);
+    EXPECT_EQ(view.Size(), 0u);
+    HANDLE writer = CreateFileA(first.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(writer, INVALID_HANDLE_VALUE);
+    if (writer != INVALID_HANDLE_VALUE)
+        CloseHandle(writer);
 }
 } // namespace
