@@ -16,6 +16,25 @@
 #include <string>
 #include <vector>
 
+// State operations by their numbers in the compiled format: a render and a
+// stage state,
+constexpr uint32_t kStateZEnable = 0;
+constexpr uint32_t kStateColorOp = 103;
+// a transform and a light state with indices into fixed arrays,
+constexpr uint32_t kStateWorld = 125;
+constexpr uint32_t kStateLightType = 132;
+constexpr uint32_t kStateLightEnable = 145;
+// a shader and an integer constant,
+constexpr uint32_t kStateVertexShader = 146;
+constexpr uint32_t kStateVertexConstantI = 150;
+// a sampler's texture and filter, a pass's sampler.
+constexpr uint32_t kStateTexture = 164;
+constexpr uint32_t kStateMagFilter = 169;
+constexpr uint32_t kStateMinFilter = 170;
+constexpr uint32_t kStateSampler = 178;
+
+constexpr uint32_t kOne = 0x3F800000; // 1.0f
+
 // A type description; name and semantic are offsets into block U (0: none).
 struct EffectType
 {

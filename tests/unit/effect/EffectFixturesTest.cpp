@@ -25,12 +25,6 @@ constexpr uint32_t kTypeString = 4;
 constexpr uint32_t kTypeTexture = 5;
 constexpr uint32_t kTypeSampler = 10;
 constexpr uint32_t kTypeVertexShader = 16;
-constexpr uint32_t kStateZEnable = 0;
-constexpr uint32_t kStateVertexShader = 146;
-constexpr uint32_t kStateTexture = 164;
-constexpr uint32_t kStateMagFilter = 169;
-constexpr uint32_t kStateMinFilter = 170;
-constexpr uint32_t kOne = 0x3F800000; // 1.0f
 
 std::string Fault(const std::vector<uint8_t>& bytes)
 {

@@ -21,22 +21,6 @@ namespace EffectFixtures
 {
 using namespace EffectFormat;
 
-// State operations of fx2-format.md's table: a render and a stage state,
-constexpr uint32_t kStateZEnable = 0;
-constexpr uint32_t kStateColorOp = 103;
-// a transform and a light state with indices into fixed arrays,
-constexpr uint32_t kStateWorld = 125;
-constexpr uint32_t kStateLightEnable = 145;
-// a shader and an integer constant,
-constexpr uint32_t kStateVertexShader = 146;
-constexpr uint32_t kStateVertexConstantI = 150;
-// a sampler's texture and filter, a pass's sampler.
-constexpr uint32_t kStateTexture = 164;
-constexpr uint32_t kStateMinFilter = 170;
-constexpr uint32_t kStateSampler = 178;
-
-constexpr uint32_t kOne = 0x3F800000; // 1.0f
-
 struct HostileEffectCase
 {
     const char* name;
