@@ -82,6 +82,7 @@ TEST(EffectModel, TakesTheLongestLoopThePlatformAllows)
 TEST(EffectModel, TakesNestedLoopsUpToTheirBound)
 {
     EXPECT_EQ(Rewrite(VertexShaderPass(NestedRepeats(32))), "");
+    EXPECT_EQ(Rewrite(VertexShaderPass(NestedRepeatsOf(8, 128))), "");
     EXPECT_EQ(Rewrite(VertexShaderPass(NestedRepeats(33))),
               "loops nested into more than 1024 iterations (at byte 176)");
 }
@@ -91,6 +92,7 @@ TEST(EffectModel, TakesStateIndicesUpToTheirTablesBound)
     EXPECT_EQ(Rewrite(OneState(kStateLightEnable, 7)), "");
     EXPECT_EQ(Rewrite(OneState(kStateColorOp, 7)), "");
     EXPECT_EQ(Rewrite(OneState(kStateMinFilter, 15)), "");
+    EXPECT_EQ(Rewrite(OneState(kStateLightType, 7)), "");
 }
 
 // A comment that is no constant table (here 'TEXT' and one word) is dropped;

@@ -136,6 +136,13 @@ std::vector<uint32_t> NestedRepeats(uint32_t count)
                          0xF0E40000, 0x00000027, 0x00000027});
 }
 
+std::vector<uint32_t> NestedRepeatsOf(uint32_t outer, uint32_t inner)
+{
+    return VertexShader({0x05000030, 0xF00F0000, outer, 0, 1, 0, 0x05000030, 0xF00F0001, inner, 0,
+                         1, 0, 0x01000026, 0xF0E40000, 0x01000026, 0xF0E40001, 0x00000027,
+                         0x00000027});
+}
+
 // A shader whose constant table holds one constant "s", a structure without
 // members, at table offset 28: code byte 40, file byte 180.
 std::vector<uint32_t> ConstantOfAnEmptyStructure()
@@ -173,6 +180,12 @@ const std::vector<HostileEffectCase>& HostileEffects()
         {"texture stage 8", [] { return OneState(kStateColorOp, 8); },
          "a state index past the 8 its state has (at byte 104)"},
         {"sampler stage 16", [] { return OneState(kStateMinFilter, 16); },
+         "a state index past the 16 its state has (at byte 104)"},
+        {"light type index 8", [] { return OneState(kStateLightType, 8); },
+         "a state index past the 8 its state has (at byte 104)"},
+        {"world matrix 256", [] { return OneState(kStateWorld, 256); },
+         "a state index past the 256 its state has (at byte 104)"},
+        {"pass sampler 16", [] { return OneState(kStateSampler, 16); },
          "a state index past the 16 its state has (at byte 104)"},
         {"render state with an index", [] { return OneState(kStateZEnable, 1); },
          "a state index past the 1 its state has (at byte 104)"},
@@ -236,6 +249,9 @@ const std::vector<HostileEffectCase>& HostileEffects()
          "loops nested into more than 1024 iterations (at byte 176)"},
         {"rep count of 256", [] { return VertexShaderPass(RepeatTimes(256)); },
          "a loop count above the 255 iterations a loop may take (at byte 152)"},
+        // 25 x 41 = 1025; the inner rep at code byte 60.
+        {"nested rep counts of 25 and 41", [] { return VertexShaderPass(NestedRepeatsOf(25, 41)); },
+         "loops nested into more than 1024 iterations (at byte 200)"},
     };
     return cases;
 }
