@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "demo/BackBufferPicture.h"
 #include "demo/ConsoleOutput.h"
 #include "demo/ParallaxApp.h"
 #include "demo/SceneView.h"
+#include "demo/Screenshot.h"
 #include "util/FormatNames.h"
 
 namespace
@@ -154,9 +154,11 @@ void CParallaxApp::SaveBenchmarkPicture()
     LARGE_INTEGER end = {};
     QueryPerformanceCounter(&start);
     const StartOptions& options = benchmark.Options();
-    const HRESULT hr = SaveBackBufferPicture(
-        renderDevice, options.screenshotPath,
-        options.screenshotType == PictureFileType::Png ? D3DXIFF_PNG : D3DXIFF_BMP);
+    FramePixels pixels;
+    HRESULT hr = CaptureBackBuffer(renderDevice, &pixels);
+    if (SUCCEEDED(hr))
+        hr = WritePictureFile(pixels, options.screenshotPath, options.screenshotType);
+    FreeFramePixels(&pixels);
     QueryPerformanceCounter(&end);
     benchmark.NotePictureTaken(end.QuadPart - start.QuadPart);
     if (FAILED(hr))

@@ -1,8 +1,8 @@
-// Screenshots of the frame as PNG files: read back, converted to RGB rows and
-// encoded by stb_image_write (Debian's libstb-dev) into a file of our own.
+// Pictures of the frame as PNG or BMP files: read back, converted to RGB rows
+// and encoded by stb_image_write (Debian's libstb-dev) into a file of our own.
 // Not D3DXSaveSurfaceToFile: it writes an A8R8G8B8 buffer with its alpha,
 // which a frame leaves at anything (a transparent picture), and Wine's
-// refuses A2R10G10B10; and it would overwrite a file of the same name.
+// refuses A2R10G10B10; and it would overwrite an F12 shot of the same name.
 #include "demo/Screenshot.h"
 
 #include <cstdio>
@@ -92,6 +92,25 @@ HRESULT LastErrorCode()
 {
     const DWORD error = GetLastError();
     return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
+}
+
+// Encodes the pixels into the open file and closes it; the caller removes a
+// file that failed.
+HRESULT EncodeAndClose(const FramePixels& pixels, PictureFileType type, HANDLE file)
+{
+    FileSink sink = {file, false};
+    const int width = static_cast<int>(pixels.width);
+    const int height = static_cast<int>(pixels.height);
+    const int written =
+        type == PictureFileType::Bmp
+            ? stbi_write_bmp_to_func(WriteToFile, &sink, width, height, 3, pixels.rgb)
+            : stbi_write_png_to_func(WriteToFile, &sink, width, height, 3, pixels.rgb, width * 3);
+    HRESULT hr = written && !sink.failed ? S_OK : E_FAIL;
+    if (sink.failed)
+        hr = LastErrorCode();
+    if (!CloseHandle(file) && SUCCEEDED(hr))
+        hr = LastErrorCode();
+    return hr;
 }
 } // namespace
 
@@ -207,18 +226,23 @@ HRESULT WriteScreenshot(const FramePixels& pixels, const char* folder, const SYS
     }
     if (file == INVALID_HANDLE_VALUE)
         return hr;
-
-    FileSink sink = {file, false};
-    const int written = stbi_write_png_to_func(WriteToFile, &sink, static_cast<int>(pixels.width),
-                                               static_cast<int>(pixels.height), 3, pixels.rgb,
-                                               static_cast<int>(pixels.width * 3));
-    hr = written && !sink.failed ? S_OK : E_FAIL;
-    if (sink.failed)
-        hr = LastErrorCode();
-    if (!CloseHandle(file) && SUCCEEDED(hr))
-        hr = LastErrorCode();
+    hr = EncodeAndClose(pixels, PictureFileType::Png, file);
     if (FAILED(hr))
         DeleteFileA(path);
+    return hr;
+}
+
+HRESULT WritePictureFile(const FramePixels& pixels, const wchar_t* path, PictureFileType type)
+{
+    if (!path || !path[0] || !pixels.rgb)
+        return E_INVALIDARG;
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return LastErrorCode();
+    const HRESULT hr = EncodeAndClose(pixels, type, file);
+    if (FAILED(hr))
+        DeleteFileW(path);
     return hr;
 }
 

@@ -1,5 +1,6 @@
-// Screenshots: the device's back buffer read into system memory and written
-// as a PNG file under a name made from the local time,
+// Pictures of the frame: the device's back buffer read into system memory and
+// written as a PNG or BMP file. F12's screenshots take a name made from the
+// local time,
 // "parallax-YYYYMMDD-HHMMSS.png", with "-2", "-3", ... before ".png" for
 // further shots in the same second. A name is taken only when no file has
 // it, so no shot overwrites another.
@@ -7,6 +8,8 @@
 
 #include <windows.h>
 #include <d3d9.h>
+
+#include "options/CommandLine.h"
 
 // Room for a folder of MAX_PATH characters and the longest name.
 constexpr int kScreenshotPathSize = MAX_PATH + 40;
@@ -38,6 +41,11 @@ HRESULT CaptureBackBuffer(IDirect3DDevice9* device, FramePixels* pixels);
 // and nothing of it is left behind.
 HRESULT WriteScreenshot(const FramePixels& pixels, const char* folder, const SYSTEMTIME& time,
                         char* path, int pathSize);
+
+// Writes the pixels as a PNG or BMP file at `path`, replacing a file of
+// that name (a name the user gave). A file that cannot be made or written
+// fails with the platform's code, and nothing of it is left behind.
+HRESULT WritePictureFile(const FramePixels& pixels, const wchar_t* path, PictureFileType type);
 
 // The whole shot of the device's frame into the working folder with the
 // local time, and one debugger line naming the file or why none was written.

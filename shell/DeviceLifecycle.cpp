@@ -176,10 +176,11 @@ HRESULT CGraphicsApp::OpenDevice()
 
     inWindow = chosenSettings.windowed;
     PrepareWindowForModeChange();
-    FillPresentParameters();
-
+    // The parameters are filled after the notice, so that a size the user
+    // gave the window while it stood is the one the device gets.
     if (device->caps.PrimitiveMiscCaps & D3DPMISCCAPS_NULLREFERENCE)
         ShowErrorMessage(APP_E_REFERENCE_RENDERS_NOTHING, Notice);
+    FillPresentParameters();
 
     DWORD flags = BehaviorFlagsFor(chosenSettings.CurrentVertexProcessing());
     HRESULT hr = direct3d->CreateDevice(chosenSettings.CurrentAdapterOrdinal(), deviceType,
@@ -218,7 +219,7 @@ HRESULT CGraphicsApp::OpenDevice()
     }
 
     // A rebuild waits for a lost device to come back rather than fall back.
-    if (hr == D3DERR_DEVICELOST && rebuilding)
+    if (hr == D3DERR_DEVICELOST && deviceState == DeviceState::Rebuilding)
         return hr;
     // Fall back to a windowed reference device, unless media are missing (no
     // device can help with that), this already was not the hardware device, or
@@ -230,11 +231,16 @@ HRESULT CGraphicsApp::OpenDevice()
     PrepareWindowForModeChange();
     RestoreWindowPosition();
     ShowErrorMessage(hr, ReferenceFallback);
+    // The user closed the program while the offer stood: nothing more is
+    // opened, and the close ends it with no other box.
+    if (heldActs.CloseHeld())
+        return hr;
     return OpenDevice();
 }
 
 HRESULT CGraphicsApp::ResetDevice()
 {
+    CStateScope resetting(*this, DeviceState::Resetting);
     if (resourcesLive)
     {
         resourcesLive = false;
@@ -350,7 +356,7 @@ void CGraphicsApp::NoteClientSizeChange(bool settles)
 {
     // While fullscreen, or while a mode switch moves the window, the window's
     // size says nothing about the back buffer.
-    if (!inWindow || suppressResize)
+    if (!inWindow || suppressResize || RouteFor(DeviceAct::SizeChange) == ActRoute::Ignore)
         return;
     clientSizePending = true;
     clientSizeSettles = settles;
@@ -461,33 +467,13 @@ void CGraphicsApp::ReadDesktopMode()
         direct3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktopMode);
 }
 
-bool CGraphicsApp::SwitchCanBeTakenNow() const
-{
-    return renderDevice && resourcesLive && !awaitingReset && !rebuildAwaitsDevice &&
-           !inDeviceOperation && !suppressResize && !iconic && !inSizeMoveLoop;
-}
-
-void CGraphicsApp::RunIdleDeviceWork()
-{
-    if (rebuildAwaitsDevice)
-        FinishAwaitedRebuild();
-    if (mainWindow && pendingSwitches > 0 && SwitchCanBeTakenNow())
-    {
-        --pendingSwitches;
-        ToggleFullscreen();
-    }
-    if (mainWindow)
-        ApplyPendingClientSize();
-}
-
 HRESULT CGraphicsApp::OpenDeviceForRebuild()
 {
-    rebuilding = true;
+    deviceState = DeviceState::Rebuilding;
     HRESULT hr = OpenDevice();
-    rebuilding = false;
     if (hr == D3DERR_DEVICELOST)
     {
-        rebuildAwaitsDevice = true;
+        deviceState = DeviceState::AwaitingDevice;
         return S_OK;
     }
     return hr;
@@ -495,18 +481,17 @@ HRESULT CGraphicsApp::OpenDeviceForRebuild()
 
 void CGraphicsApp::FinishAwaitedRebuild()
 {
-    rebuildAwaitsDevice = false;
-    inDeviceOperation = true;
     HRESULT hr = OpenDeviceForRebuild();
-    inDeviceOperation = false;
+    if (deviceState == DeviceState::AwaitingDevice)
+        return;
+    if (deviceState == DeviceState::Rebuilding)
+        deviceState = DeviceState::Ready;
     if (FAILED(hr))
     {
         ReturnToWindowAfterFailure();
         ShowErrorMessage(AsResetFailure(hr), Fatal);
         return;
     }
-    if (rebuildAwaitsDevice)
-        return;
     if (inWindow)
         RestoreWindowPosition();
     KeepActivation();
@@ -520,6 +505,7 @@ HRESULT CGraphicsApp::SwitchDisplayMode()
     // switch (S_FALSE), leaving the device and the settings as they are.
     // A window returns to the desktop's mode, which a fullscreen device
     // has replaced with its own.
+    CStateScope switching(*this, DeviceState::Resetting);
     ReadDesktopMode();
     const HRESULT ready = CompleteHalfOnDemand(enumerator, direct3d, chosenSettings,
                                                !chosenSettings.windowed, &desktopMode);
@@ -541,7 +527,6 @@ HRESULT CGraphicsApp::SwitchDisplayMode()
     TakePendingClientSize();
     Pause(true);
     suppressResize = true;
-    inDeviceOperation = true;
     inWindow = !inWindow;
     chosenSettings.windowed = inWindow;
     PrepareWindowForModeChange();
@@ -555,10 +540,11 @@ HRESULT CGraphicsApp::SwitchDisplayMode()
     }
     else
     {
+        deviceState = DeviceState::Rebuilding;
         CloseDevice();
         hr = OpenDeviceForRebuild();
     }
-    inDeviceOperation = false;
+    switching.Leave();
 
     if (FAILED(hr))
     {
@@ -591,6 +577,7 @@ void CGraphicsApp::KeepActivation()
 
 HRESULT CGraphicsApp::ChangeDeviceFromDialog()
 {
+    CStateScope choosing(*this, DeviceState::Choosing);
     if (!inWindow)
     {
         HRESULT switched = SwitchDisplayMode();
@@ -629,11 +616,11 @@ HRESULT CGraphicsApp::ChangeDeviceFromDialog()
 
     rebuildKeepsDeviceKind = chosenSettings.CurrentAdapterOrdinal() == previousOrdinal &&
                              chosenSettings.CurrentDeviceType() == previousType;
+    deviceState = DeviceState::Rebuilding;
     CloseDevice();
     rebuildKeepsDeviceKind = false;
-    inDeviceOperation = true;
     HRESULT hr = OpenDeviceForRebuild();
-    inDeviceOperation = false;
+    choosing.Leave();
     if (FAILED(hr))
     {
         hr = AsResetFailure(hr);

@@ -110,6 +110,9 @@ HRESULT CGraphicsApp::ShowErrorMessage(HRESULT code, MessageKind kind)
     char text[kErrorMessageSize];
     lstrcpynA(text, ErrorMessageText(code), kErrorMessageSize);
 
+    // The user has closed the program while a device operation ran: it ends
+    // as soon as the operation returns, with no box after the one that stood.
+    const bool closeHeld = heldActs.CloseHeld();
     if (kind == Fatal)
     {
         fatalShown = true;
@@ -117,11 +120,11 @@ HRESULT CGraphicsApp::ShowErrorMessage(HRESULT code, MessageKind kind)
         // Any message the preparation raises (a leak found while the device
         // is released) is suppressed by now.
         HWND owner = PrepareScreenForMessage(kind);
-        showMessageBox(owner, text, caption, MB_ICONERROR);
-        if (mainWindow)
-            SendMessageA(mainWindow, WM_CLOSE, 0, 0);
+        if (!closeHeld)
+            showMessageBox(owner, text, caption, MB_ICONERROR);
+        CloseAfterFatal();
     }
-    else
+    else if (!closeHeld)
     {
         if (kind == ReferenceFallback)
             std::strncat(text, kReferenceFallbackSuffix, kErrorMessageSize - std::strlen(text) - 1);

@@ -140,10 +140,14 @@ HRESULT CGraphicsApp::Create(HINSTANCE instance)
     // From here on a failure releases the Direct3D object before the message.
     auto fail = [this](HRESULT code)
     {
+        if (deviceState == DeviceState::Creating)
+            deviceState = DeviceState::NoDevice;
         ReleaseAndNull(direct3d);
         return ShowErrorMessage(code, Fatal);
     };
 
+    // Until the first device is open, an act of the user waits for it.
+    deviceState = DeviceState::Creating;
     enumerator.direct3d = direct3d;
     enumerator.deviceCheck = AcceptDeviceCallback;
     HRESULT hr = enumerator.EnumerateAll();
@@ -153,6 +157,7 @@ HRESULT CGraphicsApp::Create(HINSTANCE instance)
     // refused before there is a window; the caller tells the user.
     if (!CatalogueHasRequestedAdapter())
     {
+        deviceState = DeviceState::NoDevice;
         ReleaseAndNull(direct3d);
         return APP_E_ADAPTER_NOT_IN_CATALOGUE;
     }
@@ -199,6 +204,7 @@ HRESULT CGraphicsApp::Create(HINSTANCE instance)
     if (FAILED(hr))
         return fail(hr);
 
+    deviceState = DeviceState::Ready;
     Pause(false);
     return S_OK;
 }
@@ -223,10 +229,13 @@ int CGraphicsApp::Run()
                 TranslateMessage(&message);
                 DispatchMessageA(&message);
             }
+            // A close held behind a box ends the program as soon as the
+            // operation has returned, paused or not.
+            TakeHeldClose();
             continue;
         }
 
-        if (awaitingReset || rebuildAwaitsDevice)
+        if (awaitingReset || deviceState == DeviceState::AwaitingDevice)
             Sleep(100);
         if (running)
             RunIdleDeviceWork();
@@ -261,11 +270,11 @@ void CGraphicsApp::ToggleFullscreen()
 
 void CGraphicsApp::CloseWindowAndQuit()
 {
+    // Whatever was held or comes during the sequence (a leak's fatal
+    // message, a press delivered by a nested loop) has nothing left to act on.
+    deviceState = DeviceState::Closing;
+    heldActs.Clear();
     CloseDevice();
-    // A leak reported by CloseDevice is fatal, and its message has already run
-    // this whole sequence through a nested WM_CLOSE.
-    if (!mainWindow)
-        return;
     ReleaseAndNull(direct3d);
     ShutdownScene();
     if (HMENU menu = GetMenu(mainWindow))
@@ -280,6 +289,7 @@ void CGraphicsApp::CloseWindowAndQuit()
     DestroyWindow(mainWindow);
     PostQuitMessage(0);
     mainWindow = nullptr;
+    deviceState = DeviceState::Closed;
 }
 
 LRESULT CGraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -426,21 +436,10 @@ LRESULT CGraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
         switch (LOWORD(wParam))
         {
         case IDM_CHANGEDEVICE:
-            // While a rebuild waits for a lost device there is no device to
-            // leave or to choose against.
-            if (rebuildAwaitsDevice)
-                return 0;
-            Pause(true);
-            ChangeDeviceFromDialog();
-            Pause(false);
+            RequestAct(DeviceAct::ChangeDevice);
             return 0;
         case IDM_TOGGLEFULLSCREEN:
-            // Every press counts: one that cannot be taken now is taken on an
-            // idle turn once it can.
-            if (SwitchCanBeTakenNow())
-                ToggleFullscreen();
-            else
-                ++pendingSwitches;
+            RequestAct(DeviceAct::ToggleFullscreen);
             return 0;
         case IDM_EXIT:
             SendMessageA(window, WM_CLOSE, 0, 0);
@@ -449,7 +448,7 @@ LRESULT CGraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
         break;
 
     case WM_CLOSE:
-        CloseWindowAndQuit();
+        RequestAct(DeviceAct::Close);
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);

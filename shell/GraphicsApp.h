@@ -12,6 +12,7 @@
 #include "devices/DeviceEnumerator.h"
 #include "devices/DeviceSettings.h"
 #include "shell/AppResults.h"
+#include "shell/DeviceState.h"
 
 // How ShowErrorMessage presents a failure.
 enum MessageKind
@@ -73,11 +74,12 @@ public:
     // WM_SIZE or WM_EXITSIZEMOVE is applied here, once, while the window
     // shows a device with live resources. Returns the result of the reset.
     HRESULT ApplyPendingClientSize();
-    // The device work an idle turn does before its frame: a rebuild that
-    // waits for a lost device to come back, an Alt+Enter that could not be
-    // taken when it was pressed, a waiting size change. Any of them can end
-    // the program (a fatal message closes the window); what follows it then
-    // does not run.
+    // The idle turn's device work before its frame, one switch over the
+    // device state: a close held during a device operation, a rebuild that
+    // waits for a lost device to come back, the acts held meanwhile (one a
+    // turn, in order), a waiting size change. Any of them can end the
+    // program (a fatal message closes the window); what follows it then does
+    // not run.
     void RunIdleDeviceWork();
     HRESULT SwitchDisplayMode();
     HRESULT ChangeDeviceFromDialog();
@@ -99,6 +101,11 @@ public:
     // owner), the main window over a fullscreen device, which keeps a window
     // it owns above itself.
     HWND MessageBoxOwner() const;
+
+    // What the shell is doing with the device now, and how many acts wait
+    // for the idle turn (a held close among them counts once).
+    DeviceState CurrentDeviceState() const { return deviceState; }
+    int HeldActCount() const { return heldActs.Count() + (heldActs.CloseHeld() ? 1 : 0); }
 
     // Shows the code's text in a message box titled with the caption; a Fatal
     // message closes the main window before it returns. After the first Fatal
@@ -171,26 +178,32 @@ private:
     // The device was last created or reset for fullscreen presentation: it
     // covers the screen above every other window until it is released.
     bool deviceCoversScreen = false;
-    // Alt+Enter presses that came while no switch could be made (a device
-    // operation under way, the device lost or awaited, the window minimised
-    // or being sized): each counts once, taken on a later idle turn.
-    int pendingSwitches = 0;
-    // A switch or a rebuild is under way: a press that a nested message loop
-    // delivers meanwhile waits for it.
-    bool inDeviceOperation = false;
-    // A rebuild is creating its device: a device lost at that moment is
-    // waited for, not a reason to fall back to the reference device.
-    bool rebuilding = false;
-    // A rebuild found the device lost when it created the new one; idle turns
-    // try again, 100 ms apart, until the device comes back.
-    bool rebuildAwaitsDevice = false;
+    // The one state of the device, and the acts held while an operation
+    // runs (DeviceState.h holds the table of routes).
+    DeviceState deviceState = DeviceState::NoDevice;
+    CHeldActs heldActs;
     // The default adapter's desktop mode, read whenever no device of ours
     // covers the screen: the mode a window returns to from fullscreen.
     D3DDISPLAYMODE desktopMode = {};
 
+    // Enters a device operation's state and returns to the one before when
+    // it ends, unless the operation left the device awaited or the program
+    // closed meanwhile.
+    class CStateScope;
+    // The route of the act in the current state, with the window's own
+    // reasons for Alt+Enter to wait; then the act is taken, held or ignored.
+    ActRoute RouteFor(DeviceAct act) const;
+    void RequestAct(DeviceAct act);
+    void TakeAct(DeviceAct act);
+    // Takes the oldest held act if its route now allows; one a turn.
+    void TakeHeldAct();
+    // A held close, once no device operation runs: the program ends.
+    bool TakeHeldClose();
+    // A fatal message ends the program at once, whatever runs.
+    void CloseAfterFatal();
+
     void NoteClientSizeChange(bool settles);
     void ReadDesktopMode();
-    bool SwitchCanBeTakenNow() const;
     void ToggleFullscreen();
     HRESULT OpenDeviceForRebuild();
     void FinishAwaitedRebuild();
@@ -209,6 +222,25 @@ private:
     void ReturnToWindowAfterFailure();
     void StepOnceWhileFrozen();
     void CloseWindowAndQuit();
+};
+
+class CGraphicsApp::CStateScope
+{
+public:
+    CStateScope(CGraphicsApp& app, DeviceState state) : app(app), previous(app.deviceState)
+    {
+        app.deviceState = state;
+    }
+    ~CStateScope() { Leave(); }
+    void Leave();
+
+    CStateScope(const CStateScope&) = delete;
+    CStateScope& operator=(const CStateScope&) = delete;
+
+private:
+    CGraphicsApp& app;
+    DeviceState previous;
+    bool left = false;
 };
 
 // Process entry and the plain functions that reach the application object.

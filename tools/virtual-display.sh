@@ -2,7 +2,7 @@
 # -noreset, a free display number chosen by the server itself) with a window
 # manager, exports DISPLAY, and stops both, with the Wine prefix's server, on
 # exit. The window manager is PARALLAX_WINDOW_MANAGER (openbox by default;
-# xfwm4 is installed too).
+# xfwm4 is installed too; "none" runs Xvfb alone).
 #   start_virtual_display PREFIX_DIR
 start_virtual_display() {
     local prefix=$1
@@ -34,6 +34,11 @@ start_window_manager() {
         WINDOW_MANAGER_HOME=$(mktemp -d)
         NO_AT_BRIDGE=1 XDG_CONFIG_HOME=$WINDOW_MANAGER_HOME XDG_CACHE_HOME=$WINDOW_MANAGER_HOME \
             dbus-run-session -- xfwm4 --compositor=off --sm-client-disable >/dev/null 2>&1 &
+        ;;
+    # Xvfb alone: nothing manages the windows.
+    none)
+        WINDOW_MANAGER_PID=
+        return 0
         ;;
     *) "$1" >/dev/null 2>&1 & ;;
     esac

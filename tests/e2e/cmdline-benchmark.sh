@@ -5,8 +5,9 @@
 # whose frame rows are as many as its frame count and add up to its duration,
 # a duration of at least the 2 s asked for and at most one frame more. Two
 # runs with other warm-ups save the same picture of frame 40 (the time step
-# is fixed); a frame of the other technique differs. The file name has a
-# blank, as Windows quoting passes it.
+# is fixed), a PNG without alpha; a frame of the other technique differs; a
+# .bmp name replaces the file there with the same frame. The CSV's and the
+# BMP's names have a blank, as Windows quoting passes them.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/cmdline-common.sh"
 e2e_init "$@"
@@ -49,23 +50,30 @@ e2e_wait_wineserver_gone
 picture() {
     local name=$1
     shift
-    cmdline_start "$E2E_DEBUG_FRAMES" -b "$@" --screenshot-at 40 "$(cmdline_windows_path "$E2E_WORK/$name.png")"
+    cmdline_start "$E2E_DEBUG_FRAMES" -b "$@" --screenshot-at 40 "$(cmdline_windows_path "$E2E_WORK/$name")"
     e2e_wait_exit 60
     e2e_check "$name: exit code 0" test "$E2E_EXIT_CODE" -eq 0
-    e2e_check "$name: the picture is saved" test -s "$E2E_WORK/$name.png"
+    e2e_check "$name: the picture is saved" test -s "$E2E_WORK/$name"
     e2e_wait_wineserver_gone
 }
-picture first -bw 0 -bfs 10
-picture second -bw 0.5 -br 0.5
-picture occlusion -bw 0 -bfs 10 --technique occlusion
+picture first.png -bw 0 -bfs 10
+picture second.png -bw 0.5 -br 0.5
+picture occlusion.png -bw 0 -bfs 10 --technique occlusion
+# A file of the name given is replaced, here by a BMP of the same frame.
+echo 'not a picture' >"$E2E_WORK/frame 40.bmp"
+picture 'frame 40.bmp' -bw 0 -bfs 10
 differing() {
-    compare -metric AE "$E2E_WORK/$1.png" "$E2E_WORK/$2.png" null: 2>&1 | awk '{print int($1)}'
+    compare -metric AE "$E2E_WORK/$1" "$E2E_WORK/$2" null: 2>&1 | awk '{print int($1)}'
 }
-e2e_check "two runs save the same frame ($(differing first second) pixels differ)" \
-    test "$(differing first second)" -eq 0
+e2e_check "two runs save the same frame ($(differing first.png second.png) pixels differ)" \
+    test "$(differing first.png second.png)" -eq 0
+e2e_check "the BMP is that frame ($(differing first.png 'frame 40.bmp') pixels differ)" \
+    test "$(differing first.png 'frame 40.bmp')" -eq 0
+e2e_check "the PNG has no alpha channel ($(identify -format '%[channels]' "$E2E_WORK/first.png"))" \
+    test "$(identify -format '%[channels]' "$E2E_WORK/first.png")" = srgb
 e2e_check "the picture is 512x512" test "$(identify -format '%wx%h' "$E2E_WORK/first.png")" = 512x512
 e2e_check "the picture shows the teapot, not only the clear colour ($(convert "$E2E_WORK/first.png" -format '%k' info:) colours)" \
     test "$(convert "$E2E_WORK/first.png" -format '%k' info:)" -gt 1000
-e2e_check "the occlusion pass draws another frame ($(differing first occlusion) pixels differ)" \
-    test "$(differing first occlusion)" -gt 1000
+e2e_check "the occlusion pass draws another frame ($(differing first.png occlusion.png) pixels differ)" \
+    test "$(differing first.png occlusion.png)" -gt 1000
 e2e_finish

@@ -7,31 +7,10 @@
 # 0; the benchmark with that technique says it does not run and ends with 4.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/cmdline-common.sh"
+source "$(dirname "$0")/demo-common.sh"
 e2e_init "$@"
 
-key='HKCU\Software\Wine\Direct3D'
-previous=$({ "$E2E_WRAPPER" "$E2E_PREFIX" reg query "$key" /v MaxShaderModelPS 2>/dev/null || true; } |
-    tr -d '\r' | awk '$1 == "MaxShaderModelPS" {print $3}')
-
-restore_shader_model() {
-    local status=$?
-    set +e
-    timeout 30 wineserver -w >/dev/null 2>&1
-    if [ -n "$previous" ]; then
-        "$E2E_WRAPPER" "$E2E_PREFIX" reg add "$key" /v MaxShaderModelPS /t REG_DWORD \
-            /d "$((previous))" /f >/dev/null 2>&1
-    else
-        "$E2E_WRAPPER" "$E2E_PREFIX" reg delete "$key" /v MaxShaderModelPS /f >/dev/null 2>&1
-    fi
-    timeout 30 wineserver -w >/dev/null 2>&1
-    (exit "$status")
-    e2e_cleanup
-}
-trap restore_shader_model EXIT
-
-"$E2E_WRAPPER" "$E2E_PREFIX" reg add "$key" /v MaxShaderModelPS /t REG_DWORD /d 2 /f >/dev/null 2>&1 ||
-    e2e_fail "could not set MaxShaderModelPS in the tests' prefix"
-e2e_wait_wineserver_gone
+demo_cap_shader_model MaxShaderModelPS 2
 
 message='--technique occlusion: this device does not run the occlusion pass'
 cmdline_start "$E2E_DEBUG_FRAMES" --technique occlusion

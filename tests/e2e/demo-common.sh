@@ -87,3 +87,36 @@ demo_wait_gone() {
 demo_bottom_line() {
     demo_crop "$(e2e_screenshot "scene-$1")" "bottom-$1" 0 492 512 20
 }
+
+DEMO_DIRECT3D_KEY='HKCU\Software\Wine\Direct3D'
+
+# demo_cap_shader_model NAME VALUE: for this script's run, Wine's Direct3D in
+# the tests' own prefix reports at most the shader model VALUE (NAME is
+# MaxShaderModelVS or MaxShaderModelPS of HKCU\Software\Wine\Direct3D); the
+# value the prefix held before, or none, is put back at the script's end.
+demo_cap_shader_model() {
+    DEMO_SHADER_MODEL_NAME=$1
+    # The value the prefix held before, to put back; empty when it held none.
+    DEMO_SHADER_MODEL_BEFORE=$({ "$E2E_WRAPPER" "$E2E_PREFIX" reg query "$DEMO_DIRECT3D_KEY" /v "$1" 2>/dev/null || true; } |
+        tr -d '\r' | awk -v name="$1" '$1 == name {print $3}')
+    trap demo_restore_shader_model EXIT
+    "$E2E_WRAPPER" "$E2E_PREFIX" reg add "$DEMO_DIRECT3D_KEY" /v "$1" /t REG_DWORD /d "$2" /f >/dev/null 2>&1 ||
+        e2e_fail "could not set $1 in the tests' prefix"
+    e2e_wait_wineserver_gone
+}
+
+demo_restore_shader_model() {
+    local status=$?
+    set +e
+    timeout 30 wineserver -w >/dev/null 2>&1
+    if [ -n "$DEMO_SHADER_MODEL_BEFORE" ]; then
+        "$E2E_WRAPPER" "$E2E_PREFIX" reg add "$DEMO_DIRECT3D_KEY" /v "$DEMO_SHADER_MODEL_NAME" \
+            /t REG_DWORD /d "$((DEMO_SHADER_MODEL_BEFORE))" /f >/dev/null 2>&1
+    else
+        "$E2E_WRAPPER" "$E2E_PREFIX" reg delete "$DEMO_DIRECT3D_KEY" /v "$DEMO_SHADER_MODEL_NAME" \
+            /f >/dev/null 2>&1
+    fi
+    timeout 30 wineserver -w >/dev/null 2>&1
+    (exit "$status")
+    e2e_cleanup
+}

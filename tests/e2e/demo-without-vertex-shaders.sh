@@ -10,30 +10,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/demo-common.sh"
 e2e_init "$@"
 
-key='HKCU\Software\Wine\Direct3D'
-# The value the prefix held before, to put back; empty when it held none.
-previous=$({ "$E2E_WRAPPER" "$E2E_PREFIX" reg query "$key" /v MaxShaderModelVS 2>/dev/null || true; } |
-    tr -d '\r' | awk '$1 == "MaxShaderModelVS" {print $3}')
-
-restore_shader_model() {
-    local status=$?
-    set +e
-    timeout 30 wineserver -w >/dev/null 2>&1
-    if [ -n "$previous" ]; then
-        "$E2E_WRAPPER" "$E2E_PREFIX" reg add "$key" /v MaxShaderModelVS /t REG_DWORD \
-            /d "$((previous))" /f >/dev/null 2>&1
-    else
-        "$E2E_WRAPPER" "$E2E_PREFIX" reg delete "$key" /v MaxShaderModelVS /f >/dev/null 2>&1
-    fi
-    timeout 30 wineserver -w >/dev/null 2>&1
-    (exit "$status")
-    e2e_cleanup
-}
-trap restore_shader_model EXIT
-
-"$E2E_WRAPPER" "$E2E_PREFIX" reg add "$key" /v MaxShaderModelVS /t REG_DWORD /d 0 /f >/dev/null 2>&1 ||
-    e2e_fail "could not set MaxShaderModelVS in the tests' prefix"
-e2e_wait_wineserver_gone
+demo_cap_shader_model MaxShaderModelVS 0
 
 e2e_start
 demo_answer_box ERROR box-technique

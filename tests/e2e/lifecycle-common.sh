@@ -3,9 +3,9 @@
 # and dialog-common.sh.
 #
 # A script runs on the test display with openbox, or, when
-# PARALLAX_E2E_WINDOW_MANAGER names another window manager, on a private
-# display of its own with that window manager (tools/virtual-display.sh),
-# stopped again when the script ends.
+# PARALLAX_E2E_WINDOW_MANAGER names another window manager (or "none": Xvfb
+# alone), on a private display of its own with that window manager
+# (tools/virtual-display.sh), stopped again when the script ends.
 
 lifecycle_tools=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools" && pwd)
 
@@ -85,8 +85,24 @@ lifecycle_wait_client_near() {
     e2e_wait_until 20 "the client area at $1 (now $(e2e_client_geometry))" lifecycle_client_near $1
 }
 
+# Without a window manager nobody announces the active window: the window
+# that has the keyboard focus is the active one.
 lifecycle_is_active() {
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$E2E_WINDOW" ]
+    if [ "$LIFECYCLE_WINDOW_MANAGER" = none ]; then
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$E2E_WINDOW" ]
+    else
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$E2E_WINDOW" ]
+    fi
+}
+
+# Without a window manager no ICCCM state is kept: a window that is mapped
+# is shown, one that is not is minimised.
+lifecycle_window_shown() {
+    if [ "$LIFECYCLE_WINDOW_MANAGER" = none ]; then
+        xwininfo -id "$E2E_WINDOW" 2>/dev/null | grep -q 'IsViewable'
+    else
+        e2e_window_state_is Normal
+    fi
 }
 
 # lifecycle_expect_shown WHEN: the window is not minimised, has the
@@ -95,7 +111,7 @@ lifecycle_is_active() {
 lifecycle_expect_shown() {
     local presents
     presents=$(e2e_presents)
-    e2e_window_state_is Normal || e2e_fail "the window is minimised, $1"
+    lifecycle_window_shown || e2e_fail "the window is minimised, $1"
     e2e_wait_until_quiet 5 lifecycle_is_active ||
         e2e_fail "the window lost the activation to $(xdotool getactivewindow 2>&1), $1"
     e2e_wait_until_quiet 10 e2e_count_above 'd3d9_device_Present' $((presents + 3)) ||

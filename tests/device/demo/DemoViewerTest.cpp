@@ -75,6 +75,11 @@ std::string ScratchFolder(const char* name)
     return folder;
 }
 
+std::wstring Widen(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
 const SYSTEMTIME kShotTime = {2027, 1, 1, 4, 1, 2, 3, 0}; // 2027-01-04 01:02:03
 
 // A shot of one black pixel at kShotTime into the folder.
@@ -174,6 +179,55 @@ TEST(ScreenshotFile, AFolderThatCannotBeWrittenFailsAndLeavesNothing)
     char path[kScreenshotPathSize] = "";
     EXPECT_EQ(WriteBlackPixel(folder, path, sizeof path), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A picture at a name the user gave: PNG or BMP of the same pixels, replacing
+// the file there. Two pixels, (255, 128, 64) and (1, 2, 3): a BMP holds rows
+// of blue, green, red, each padded to four bytes, after a 54-byte header.
+TEST(PictureFile, WritesPngOrBmpOverAnExistingFile)
+{
+    const std::string folder = ScratchFolder("PictureFile.Types");
+    unsigned char rgb[] = {255, 128, 64, 1, 2, 3};
+    FramePixels pixels;
+    pixels.width = 2;
+    pixels.height = 1;
+    pixels.rgb = rgb;
+
+    const std::string bmp = folder + "\\frame 40.bmp";
+    ASSERT_TRUE(WriteFileBytes(bmp, std::vector<uint8_t>(500, 'x')));
+    ASSERT_EQ(WritePictureFile(pixels, Widen(bmp).c_str(), PictureFileType::Bmp), S_OK);
+    const std::vector<uint8_t> bytes = ReadFileBytes(bmp);
+    ASSERT_EQ(bytes.size(), 54u + 8u);
+    EXPECT_EQ(bytes[0], 'B');
+    EXPECT_EQ(bytes[1], 'M');
+    EXPECT_EQ(bytes[18], 2); // width
+    EXPECT_EQ(bytes[22], 1); // height
+    EXPECT_EQ(bytes[28], 24); // bits a pixel
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 54, bytes.end()),
+              (std::vector<uint8_t>{64, 128, 255, 3, 2, 1, 0, 0}));
+
+    const std::string png = folder + "\\frame.png";
+    ASSERT_TRUE(WriteFileBytes(png, std::vector<uint8_t>(500, 'x')));
+    ASSERT_EQ(WritePictureFile(pixels, Widen(png).c_str(), PictureFileType::Png), S_OK);
+    unsigned width = 0, height = 0;
+    ASSERT_TRUE(PngSize(ReadFileText(png), &width, &height));
+    EXPECT_EQ(width, 2u);
+    EXPECT_EQ(height, 1u);
+}
+
+TEST(PictureFile, APathThatCannotBeWrittenFailsAndLeavesNothing)
+{
+    const std::string missing = ScratchFolder("PictureFile.NoFolder") + "\\missing";
+    unsigned char rgb[3] = {};
+    FramePixels pixels;
+    pixels.width = pixels.height = 1;
+    pixels.rgb = rgb;
+    EXPECT_EQ(WritePictureFile(pixels, Widen(missing + "\\frame.png").c_str(),
+                               PictureFileType::Png),
+              HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(GetFileAttributesA(missing.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(WritePictureFile(pixels, L"", PictureFileType::Png), E_INVALIDARG);
+    EXPECT_EQ(WritePictureFile(FramePixels(), L"frame.png", PictureFileType::Png), E_INVALIDARG);
 }
 
 // Back buffers of each format the program offers, and multisampled, cleared

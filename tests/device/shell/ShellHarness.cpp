@@ -9,6 +9,7 @@
 #include "shell/Timer.h"
 
 std::vector<RecordedBox> recordedBoxes;
+std::function<void()> whileNextBoxStands;
 
 namespace
 {
@@ -46,6 +47,12 @@ int WINAPI RecordMessageBox(HWND owner, LPCSTR text, LPCSTR title, UINT type)
                              app && app->renderDevice, windowedStyle, window && GetMenu(window)});
     if (boxLog)
         boxLog->push_back("MessageBox");
+    if (whileNextBoxStands)
+    {
+        std::function<void()> action = std::move(whileNextBoxStands);
+        whileNextBoxStands = nullptr;
+        action();
+    }
     return IDOK;
 }
 
@@ -90,6 +97,23 @@ void CALLBACK AnswerDialog(HWND, UINT, UINT_PTR timer, DWORD)
     PostMessageA(dialog->dialogWindow, WM_COMMAND, MAKEWPARAM(dialogAnswer, BN_CLICKED), 0);
 }
 
+bool answeringDialogs = false;
+UINT_PTR answerTimer = 0;
+CSettingsDialog* answeredDialog = nullptr;
+
+void CALLBACK AnswerEveryDialog(HWND, UINT, UINT_PTR, DWORD)
+{
+    CSettingsDialog* dialog = CSettingsDialog::activeDialog;
+    if (!dialog)
+        answeredDialog = nullptr;
+    if (!answeringDialogs || !dialog || !dialog->dialogWindow || dialog == answeredDialog)
+        return;
+    answeredDialog = dialog;
+    if (dialogCount)
+        ++*dialogCount;
+    PostMessageA(dialog->dialogWindow, WM_COMMAND, MAKEWPARAM(dialogAnswer, BN_CLICKED), 0);
+}
+
 void DrainMessages()
 {
     MSG message;
@@ -127,6 +151,22 @@ HRESULT CRecordingApp::Record(const char* hook)
         result = failure->second.code;
     }
     CheckHookOrder(hook, result);
+    if (actionHook == hook)
+    {
+        actionHook.clear();
+        std::function<void()> action = std::move(hookAction);
+        hookAction = nullptr;
+        action();
+    }
+    if (boxHook == hook)
+    {
+        boxHook.clear();
+        RecordMessageBox(nullptr, "a box of the scene", "ERROR", MB_OK);
+        // The hook goes on with the device it was called for.
+        D3DCAPS9 caps = {};
+        if (hook != std::string("InitScene"))
+            renderDevice->GetDeviceCaps(&caps);
+    }
     if (fatalHook == hook)
     {
         fatalHook.clear();
@@ -301,6 +341,9 @@ void ShellTest::SetUp()
 
 void ShellTest::TearDown()
 {
+    whileNextBoxStands = nullptr;
+    if (answeringDialogs)
+        StopAnsweringDialogs();
     if (app)
     {
         if (app->mainWindow)
@@ -487,6 +530,23 @@ void ShellTest::MoveWindowByWindowManager(int dx, int dy)
     GetWindowRect(app->mainWindow, &window);
     SetWindowPos(app->mainWindow, nullptr, window.left + dx, window.top + dy, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void ShellTest::AnswerDialogsWith(int answer)
+{
+    dialogAnswer = answer;
+    dialogsOpened = 0;
+    dialogCount = &dialogsOpened;
+    answeringDialogs = true;
+    answeredDialog = nullptr;
+    answerTimer = SetTimer(nullptr, 0, 10, AnswerEveryDialog);
+}
+
+void ShellTest::StopAnsweringDialogs()
+{
+    answeringDialogs = false;
+    KillTimer(nullptr, answerTimer);
+    dialogCount = nullptr;
 }
 
 void ShellTest::OpenDialogAndAnswer(int answer, bool chooseFullscreen)

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +42,9 @@ struct RecordedBox
 
 // The boxes shown since the harness was set up.
 extern std::vector<RecordedBox> recordedBoxes;
+// Runs once, inside the next box, while it stands (as the platform's modal
+// loop of a box delivers what the user does on the main window meanwhile).
+extern std::function<void()> whileNextBoxStands;
 
 class CRecordingApp : public CGraphicsApp
 {
@@ -53,6 +57,16 @@ public:
     // The hook shows a fatal message (which closes the program) on its next
     // call, then returns S_OK as if nothing had happened.
     void ShowFatalInHook(const std::string& hook) { fatalHook = hook; }
+    // The hook shows a box of its own on its next call (titled "ERROR", no
+    // owner, as the demo's effect loader does) and, once it is answered, goes
+    // on with its work on the device.
+    void ShowBoxInHook(const std::string& hook) { boxHook = hook; }
+    // The hook runs the action on its next call.
+    void RunInHook(const std::string& hook, std::function<void()> action)
+    {
+        actionHook = hook;
+        hookAction = std::move(action);
+    }
 
     HRESULT PrepareWindowForModeChange() override;
     void UpdateFrameStats() override;
@@ -80,6 +94,9 @@ private:
         int passing;
     };
     std::string fatalHook;
+    std::string boxHook;
+    std::string actionHook;
+    std::function<void()> hookAction;
     HRESULT Record(const char* hook);
     void CheckHookOrder(const std::string& hook, HRESULT result);
 
@@ -145,6 +162,10 @@ protected:
     // Opens the settings dialog by F2 and answers it as soon as it is open
     // (IDOK or IDCANCEL), after clicking "&Fullscreen" when asked to.
     void OpenDialogAndAnswer(int answer, bool chooseFullscreen = false);
+    // Every settings dialog that opens from now on is answered so, and
+    // counted in dialogsOpened, until StopAnsweringDialogs.
+    void AnswerDialogsWith(int answer);
+    void StopAnsweringDialogs();
     int dialogsOpened = 0;
 
     CFakeDirect3D9* direct3d = nullptr; // the test's own reference
