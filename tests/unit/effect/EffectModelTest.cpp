@@ -82,6 +82,7 @@ TEST(EffectModel, TakesTheLongestLoopThePlatformAllows)
 TEST(EffectModel, TakesNestedLoopsUpToTheirBound)
 {
     EXPECT_EQ(Rewrite(VertexShaderPass(NestedRepeats(32))), "");
+    EXPECT_EQ(Rewrite(VertexShaderPass(NestedRepeatsOf(8, 128))), "");
     EXPECT_EQ(Rewrite(VertexShaderPass(NestedRepeats(33))),
               "loops nested into more than 1024 iterations (at byte 176)");
 }
@@ -91,6 +92,25 @@ TEST(EffectModel, TakesStateIndicesUpToTheirTablesBound)
     EXPECT_EQ(Rewrite(OneState(kStateLightEnable, 7)), "");
     EXPECT_EQ(Rewrite(OneState(kStateColorOp, 7)), "");
     EXPECT_EQ(Rewrite(OneState(kStateMinFilter, 15)), "");
+    EXPECT_EQ(Rewrite(OneState(kStateLightType, 7)), "");
+}
+
+// The first index past the tables of light types, world matrices and a
+// pass's samplers: the index at byte 104.
+TEST(EffectModel, RefusesTheFirstStateIndexPastItsTable)
+{
+    const struct
+    {
+        uint32_t operation;
+        uint32_t index;
+        const char* fault;
+    } edges[] = {
+        {kStateLightType, 8, "a state index past the 8 its state has (at byte 104)"},
+        {kStateWorld, 256, "a state index past the 256 its state has (at byte 104)"},
+        {kStateSampler, 16, "a state index past the 16 its state has (at byte 104)"},
+    };
+    for (const auto& edge : edges)
+        EXPECT_EQ(Rewrite(OneState(edge.operation, edge.index)), edge.fault) << edge.operation;
 }
 
 // A comment that is no constant table (here 'TEXT' and one word) is dropped;

@@ -62,6 +62,30 @@ std::vector<uint8_t> StateWithResource(uint32_t usage, const std::vector<uint8_t
     return OneState(kStateZEnable, 0, 1, &resource);
 }
 
+// A float parameter "m" and a pass of one World state bound to it by name.
+// Block U: "m" at 4, its type at 12, its value at 40, "T" at 44, "P" at 52,
+// the state's type at 60, its value at 88: 92 bytes. Block S from 100: the
+// parameter at 116, the technique at 132, the pass at 144, the state at 156,
+// the counts at 172 and 176, the resource at 180.
+std::vector<uint8_t> WorldBoundToAFloat()
+{
+    CEffectFileWriter w;
+    const uint32_t parameterName = w.String("m");
+    const uint32_t floatType = w.Type(EffectType::Float(parameterName));
+    const uint32_t floatValue = w.Words({kOne});
+    const uint32_t techniqueName = w.String("T");
+    const uint32_t passName = w.String("P");
+    const uint32_t intType = w.Type(IntScalar());
+    const uint32_t word = w.Words({0});
+    w.Parameter(floatType, floatValue);
+    EffectPass pass;
+    pass.name = passName;
+    pass.states = {{kStateWorld, 0, intType, word}};
+    w.Technique(techniqueName, {pass});
+    w.Resource({0, 0, kNone, 0, 1, Text("m")});
+    return w.Bytes();
+}
+
 // A parameter of the type built by `type`, named "frag" (block U: the name at
 // 4, 12 bytes), the type at 16; its value is the words after the type. Block
 // S starts at 8 + block U's size; the parameter's record follows the 16
@@ -136,6 +160,13 @@ std::vector<uint32_t> NestedRepeats(uint32_t count)
                          0xF0E40000, 0x00000027, 0x00000027});
 }
 
+std::vector<uint32_t> NestedRepeatsOf(uint32_t outer, uint32_t inner)
+{
+    return VertexShader({0x05000030, 0xF00F0000, outer, 0, 1, 0, 0x05000030, 0xF00F0001, inner, 0,
+                         1, 0, 0x01000026, 0xF0E40000, 0x01000026, 0xF0E40001, 0x00000027,
+                         0x00000027});
+}
+
 // A shader whose constant table holds one constant "s", a structure without
 // members, at table offset 28: code byte 40, file byte 180.
 std::vector<uint32_t> ConstantOfAnEmptyStructure()
@@ -187,6 +218,8 @@ const std::vector<HostileEffectCase>& HostileEffects()
              return StateWithResource(2, {0xFF, 0xFF, 0xFF, 0x7F});
          },
          "an array selector, which the program's effect does not hold (at byte 124)"},
+        {"world matrix bound to a float", [] { return WorldBoundToAFloat(); },
+         "a state bound to a parameter of another kind than its state takes (at byte 180)"},
         {"render state bound to a parameter name", [] { return StateWithResource(1, Text("x")); },
          "a state that takes a value of its own bound to a parameter (at byte 124)"},
         // Parameters: block U is 40 bytes for an object, block S from 48, the
@@ -236,6 +269,9 @@ const std::vector<HostileEffectCase>& HostileEffects()
          "loops nested into more than 1024 iterations (at byte 176)"},
         {"rep count of 256", [] { return VertexShaderPass(RepeatTimes(256)); },
          "a loop count above the 255 iterations a loop may take (at byte 152)"},
+        // 25 x 41 = 1025; the inner rep at code byte 60.
+        {"nested rep counts of 25 and 41", [] { return VertexShaderPass(NestedRepeatsOf(25, 41)); },
+         "loops nested into more than 1024 iterations (at byte 200)"},
     };
     return cases;
 }

@@ -55,4 +55,6 @@ std::vector<uint32_t> VertexShader(const std::vector<uint32_t>& instructions);
 std::vector<uint32_t> RepeatTimes(uint32_t count);
 // defi i0, count, 0, 1, 0; rep i0; rep i0; endrep; endrep.
 std::vector<uint32_t> NestedRepeats(uint32_t count);
+// defi i0, outer; defi i1, inner; rep i0; rep i1: the inner rep at code byte 60.
+std::vector<uint32_t> NestedRepeatsOf(uint32_t outer, uint32_t inner);
 } // namespace EffectFixtures

@@ -5,6 +5,7 @@
 // another size or format. Every file is handed over in a heap buffer of
 // exactly its size, so that a read past its end is caught.
 #include "image/ImageDecode.h"
+#include "image/ImageDecodeParts.h"
 #include "image/PixelConvert.h"
 #include "tests/unit/image/ImageWriter.h"
 
@@ -266,6 +267,109 @@ std::string CaseName(const testing::TestParamInfo<BitmapCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BitmapDecode, testing::ValuesIn(BitmapCases()), CaseName);
+
+// The decoders' own bounds, behind the check: each decoder handed a file the
+// check would refuse, in a buffer of exactly its size, refuses it itself at
+// its first refused value and takes the largest accepted one.
+struct DecoderEdge
+{
+    const char* name;
+    bool dds;
+    Bytes file;
+    const char* fault; // "" where the file is taken
+};
+
+void PrintTo(const DecoderEdge& edge, std::ostream* out)
+{
+    *out << edge.name;
+}
+
+Bytes CutBy(Bytes bytes, size_t count)
+{
+    bytes.resize(bytes.size() - count);
+    return bytes;
+}
+
+DdsLayout ArgbLevels(uint32_t side, uint32_t mipCount)
+{
+    DdsLayout layout = MaskedDdsLayout(0x41, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000});
+    layout.width = layout.height = side;
+    layout.mipCount = mipCount;
+    return layout;
+}
+
+std::vector<DecoderEdge> DecoderEdges()
+{
+    return {
+        // 2 x 2 of 24 bits: rows of 8 bytes from byte 54, 70 bytes in all.
+        {"RowsWhole", false, WithPixels(Bitmap(Bmp(40, 2, 2, 24)), kBgrRows), ""},
+        {"RowsOneByteShort", false, CutBy(WithPixels(Bitmap(Bmp(40, 2, 2, 24)), kBgrRows), 1),
+         "the rows run past the end of the file (at byte 10)"},
+        // 8 x 2 of RLE8 after 256 palette entries: the codes from byte 1078.
+        {"Rle8RunToTheRowsEnd", false, RunLengthFile(1, {8, 1, 0, 0, 8, 2, 0, 1}), ""},
+        {"Rle8RunOnePastTheRowsEnd", false, RunLengthFile(1, {9, 1, 0, 1}),
+         "an RLE run past the end of its row (at byte 1078)"},
+        {"Rle8DeltaToTheLastRow", false, RunLengthFile(1, {0, 2, 0, 1, 0, 1}), ""},
+        {"Rle8DeltaOnePastTheLastRow", false, RunLengthFile(1, {0, 2, 0, 2, 0, 1}),
+         "an RLE delta past the bitmap (at byte 1078)"},
+        // 257 colours used of an 8-bit bitmap: 256 are read, the rest left.
+        {"PaletteOfMoreColoursThanIndices", false, Bitmap(Bmp(40, 1, 1, 8, 0, {}, 257)), ""},
+        // The levels of 4 x 4 A8R8G8B8 from byte 128: 64, 16 and 4 bytes.
+        {"LevelsWhole", true, Dds(ArgbLevels(4, 3)), ""},
+        {"LastLevelOneByteShort", true, CutBy(Dds(ArgbLevels(4, 3)), 1),
+         "mip level 2 runs past the end of the file (at byte 208)"},
+        {"FifteenLevels", true, Dds(ArgbLevels(4, 15)), ""},
+        {"SixteenLevels", true, Dds(ArgbLevels(4, 16)),
+         "a surface of 4 x 4 pixels in 16 levels (at byte 12)"},
+    };
+}
+
+class DecoderEdgeTest : public testing::TestWithParam<DecoderEdge>
+{
+};
+
+TEST_P(DecoderEdgeTest, RefusesTheFirstValuePastItsBoundAndTakesTheLast)
+{
+    const DecoderEdge& edge = GetParam();
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[edge.file.size()]);
+    std::copy(edge.file.begin(), edge.file.end(), exact.get());
+    DecodedImage image;
+    char fault[200] = "";
+    const DecodeFailure failure =
+        edge.dds ? DecodeDds(exact.get(), edge.file.size(), image, fault, sizeof fault)
+                 : DecodeBitmap(exact.get(), edge.file.size(), image, fault, sizeof fault);
+    if (*edge.fault)
+    {
+        EXPECT_EQ(failure, DecodeFailure::Refused);
+        EXPECT_STREQ(fault, edge.fault);
+    }
+    else
+    {
+        EXPECT_EQ(failure, DecodeFailure::None) << fault;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, DecoderEdgeTest, testing::ValuesIn(DecoderEdges()),
+                         [](const testing::TestParamInfo<DecoderEdge>& info)
+                         { return std::string(info.param.name); });
+
+// The first palette entry of 257 (bytes 0, 7, 14, 21 from byte 54): the
+// pixel's index 0 gives its colour.
+TEST(DecoderEdge, ReadsTheFirst256ColoursOfALongerPalette)
+{
+    const Bytes file = Bitmap(Bmp(40, 1, 1, 8, 0, {}, 257));
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[file.size()]);
+    std::copy(file.begin(), file.end(), exact.get());
+    DecodedImage image;
+    char fault[200] = "";
+    ASSERT_EQ(DecodeBitmap(exact.get(), file.size(), image, fault, sizeof fault),
+              DecodeFailure::None)
+        << fault;
+    ASSERT_EQ(image.pixels.size(), 4u);
+    EXPECT_EQ(image.pixels[0], 0x00);
+    EXPECT_EQ(image.pixels[1], 0x07);
+    EXPECT_EQ(image.pixels[2], 0x0E);
+}
 
 DdsLayout Masked(uint32_t flags, uint32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
 {

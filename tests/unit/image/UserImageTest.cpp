@@ -163,6 +163,12 @@ std::vector<Damage> Damages()
         {"PngPixelCountPastTheLimit", UserImageKind::Png,
          SetAt(kPng, 16, {0, 0, 0x40, 0, 0, 0, 0x40, 0}),
          "16384 x 16384 pixels, more than the 67108864 an image may have (at byte 16)"},
+        {"PngHeightOneRowPastTheSide", UserImageKind::Png, SetAt(kPng, 20, {0, 0, 0x40, 0x01}),
+         "2 x 16385 pixels, a side longer than the 16384 a texture can have (at byte 16)"},
+        // 8321 x 8065 = 2^26 + 1.
+        {"PngPixelCountOnePastTheLimit", UserImageKind::Png,
+         SetAt(kPng, 16, {0, 0, 0x20, 0x81, 0, 0, 0x1F, 0x81}),
+         "8321 x 8065 pixels, more than the 67108864 an image may have (at byte 16)"},
         {"PngWidthOfZero", UserImageKind::Png, SetAt(kPng, 16, {0, 0, 0, 0}),
          "a width of 0 pixels (at byte 16)"},
         {"PngHeaderCutShort", UserImageKind::Png, Cut(kPng, 20),
@@ -199,6 +205,8 @@ std::vector<Damage> Damages()
          "20000 x 2 pixels, a side longer than the 16384 a texture can have (at byte 12)"},
         {"TgaHeaderCutShort", UserImageKind::Targa, Cut(kTga, 10),
          "the TGA header runs past the end of the file (10 bytes) (at byte 0)"},
+        {"TgaIdentifierPastTheEnd", UserImageKind::Targa, SetAt(kTga, 0, {255}),
+         "a TGA identifier and colour map that run past the end of the file (at byte 18)"},
         {"TgaColourMapPastTheEnd", UserImageKind::Targa, SetAt(kTga, 1, {1, 2, 0, 0, 0x10, 0, 24}),
          "a TGA identifier and colour map that run past the end of the file (at byte 18)"},
     };
@@ -223,6 +231,27 @@ std::string DamageName(const testing::TestParamInfo<Damage>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, UserImageDamage, testing::ValuesIn(Damages()), DamageName);
+
+// The largest sides and pixel count the header check takes.
+TEST(UserImageCheck, TakesTheLongestSideAndTheMostPixels)
+{
+    const Bytes sides[] = {SetAt(kPng, 16, {0, 0, 0x40, 0, 0, 0, 0, 2}),
+                           SetAt(kPng, 16, {0, 0, 0, 2, 0, 0, 0x40, 0}),
+                           SetAt(kPng, 16, {0, 0, 0x20, 0, 0, 0, 0x20, 0})};
+    const uint32_t widths[] = {16384, 2, 8192}, heights[] = {2, 16384, 8192};
+    for (int k = 0; k < 3; ++k)
+    {
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[sides[k].size()]);
+        std::copy(sides[k].begin(), sides[k].end(), exact.get());
+        char fault[200] = "";
+        uint32_t width = 0, height = 0;
+        EXPECT_TRUE(CheckUserImage(UserImageKind::Png, exact.get(), sides[k].size(), fault,
+                                   sizeof fault, &width, &height))
+            << fault;
+        EXPECT_EQ(width, widths[k]);
+        EXPECT_EQ(height, heights[k]);
+    }
+}
 
 TEST(UserImageDamage, TheStbJpegHasItsFrameHeaderAtByte154)
 {

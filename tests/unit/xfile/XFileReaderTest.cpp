@@ -418,6 +418,27 @@ INSTANTIATE_TEST_SUITE_P(Table, XFileReaderGood, testing::ValuesIn(GoodFiles()),
                          [](const testing::TestParamInfo<GoodFile>& info)
                          { return std::string(info.param.name); });
 
+// Frames nested depth deep, a reference to a frame named nowhere in the
+// innermost.
+std::string NestedReference(int depth)
+{
+    CXTokens x;
+    for (int i = 0; i < depth; ++i)
+        x.Name("Frame").Open();
+    x.Open().Name("Nowhere").Close();
+    for (int i = 0; i < depth; ++i)
+        x.Close();
+    return x.bytes;
+}
+
+// The triangle with one vertex colour, for the vertex given.
+std::string TriangleWithColourOf(uint32_t vertex)
+{
+    CXTokens x;
+    Triangle(x).Name("MeshVertexColors").Open().Integers({1, vertex}).Floats({1, 0, 0, 1});
+    return x.Close().Close().bytes;
+}
+
 struct BadFile
 {
     const char* name;
@@ -504,6 +525,9 @@ std::vector<BadFile> BadFiles()
              return x.bytes;
          },
          "braces nested more than 64 deep (at byte 859)"},
+        // 64 frames of 13 bytes from byte 16, then a reference's brace.
+        {"ReferenceNestedPast64", [] { return NestedReference(64); },
+         "braces nested more than 64 deep (at byte 848)"},
         // Names and strings past the platform's 512-byte value buffer.
         {"Name513", [] { return CXTokens().Name(std::string(513, 'n')).Open().Close().bytes; },
          "a name of 513 bytes, longer than 259 (at byte 18)"},
@@ -522,6 +546,10 @@ std::vector<BadFile> BadFiles()
          // Mesh 10, open 2, count 10, floats 42: the faces' list at 80, its
          // fifth element at 80 + 6 + 16.
          "a face naming vertex 3 of 3 (at byte 102)"},
+        // The triangle ends at 106; MeshVertexColors 22, open 2: the list
+        // at 130, its second element (the index) at 130 + 6 + 4.
+        {"ColourNamesAMissingVertex", [] { return TriangleWithColourOf(3); },
+         "a colour naming vertex 3 of 3 (at byte 140)"},
         {"FaceOfTwoCorners",
          []
          {
@@ -605,6 +633,14 @@ TEST_P(XFileReaderBad, IsRefusedWithWhatAndWhere)
 INSTANTIATE_TEST_SUITE_P(Table, XFileReaderBad, testing::ValuesIn(BadFiles()),
                          [](const testing::TestParamInfo<BadFile>& info)
                          { return std::string(info.param.name); });
+
+// The last nesting a reference may sit at and the last vertex a colour may
+// name: the reference is read (and names nothing), the colour is taken.
+TEST(XFileReader, TakesAReferenceAt64DeepAndAColourOfTheLastVertex)
+{
+    EXPECT_EQ(Read(NestedReference(63)), "a reference to no object before it (at byte 835)");
+    EXPECT_EQ(Read(TriangleWithColourOf(2)), "ok");
+}
 
 // References that copy materials cost their share of the walk: a file of
 // many meshes, each with a list of 200 references to one material with a
