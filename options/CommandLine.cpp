@@ -183,7 +183,7 @@ enum class ValueKind
     FrameAndFile,
 };
 
-struct OptionSpec
+struct OptionRow
 {
     const char* name;
     const char* otherName; // or null
@@ -192,7 +192,7 @@ struct OptionSpec
     bool StartOptions::*flag; // of a switch
 };
 
-const OptionSpec kOptions[] = {
+const OptionRow kOptions[] = {
     {"-w", nullptr, ValueKind::ClientWidth, false, nullptr},
     {"-h", nullptr, ValueKind::ClientHeight, false, nullptr},
     {"-f", nullptr, ValueKind::None, false, &StartOptions::fullscreen},
@@ -218,12 +218,11 @@ bool IsExactly(const wchar_t* text, const char* name)
     return !*text && !*name;
 }
 
-const OptionSpec* FindOption(const wchar_t* argument)
+const OptionRow* FindOption(const wchar_t* argument)
 {
-    for (const OptionSpec& spec : kOptions)
-        if (IsExactly(argument, spec.name) ||
-            (spec.otherName && IsExactly(argument, spec.otherName)))
-            return &spec;
+    for (const OptionRow& row : kOptions)
+        if (IsExactly(argument, row.name) || (row.otherName && IsExactly(argument, row.otherName)))
+            return &row;
     return nullptr;
 }
 
@@ -249,14 +248,14 @@ private:
         std::snprintf(message, messageSize, format, first, second, third, fourth);
         return false;
     }
-    bool Judge(NumberRead read, const OptionSpec& spec, const wchar_t* value, const char* what,
+    bool Judge(NumberRead read, const OptionRow& row, const wchar_t* value, const char* what,
                const char* range);
-    bool Take(const OptionSpec& spec, const wchar_t** value);
-    bool Apply(const OptionSpec& spec, StartOptions* options);
-    bool ReadNumber(const OptionSpec& spec, const wchar_t* value, unsigned long lowest,
+    bool Take(const OptionRow& row, const wchar_t** value);
+    bool Apply(const OptionRow& row, StartOptions* options);
+    bool ReadNumber(const OptionRow& row, const wchar_t* value, unsigned long lowest,
                     unsigned long highest, unsigned long* out);
-    bool ReadTime(const OptionSpec& spec, const wchar_t* value, bool zeroAllowed, double* out);
-    bool ReadPath(const OptionSpec& spec, const wchar_t* value, wchar_t* out);
+    bool ReadTime(const OptionRow& row, const wchar_t* value, bool zeroAllowed, double* out);
+    bool ReadPath(const OptionRow& row, const wchar_t* value, wchar_t* out);
 
     int count;
     const wchar_t* const* arguments;
@@ -266,15 +265,15 @@ private:
     unsigned seen = 0;
 };
 
-bool CArgumentReader::Take(const OptionSpec& spec, const wchar_t** value)
+bool CArgumentReader::Take(const OptionRow& row, const wchar_t** value)
 {
     if (next >= count || !arguments[next])
-        return Fail("%s needs a value", spec.name);
+        return Fail("%s needs a value", row.name);
     *value = arguments[next++];
     return true;
 }
 
-bool CArgumentReader::Judge(NumberRead read, const OptionSpec& spec, const wchar_t* value,
+bool CArgumentReader::Judge(NumberRead read, const OptionRow& row, const wchar_t* value,
                             const char* what, const char* range)
 {
     if (read == NumberRead::Ok)
@@ -282,85 +281,85 @@ bool CArgumentReader::Judge(NumberRead read, const OptionSpec& spec, const wchar
     char quoted[kQuotedValueLength + 4];
     QuoteValue(value, quoted, sizeof quoted);
     if (read == NumberRead::NotANumber)
-        return Fail("%s: \"%s\" is not %s (%s)", spec.name, quoted, what, range);
-    return Fail("%s: %s is out of range (%s)", spec.name, quoted, range);
+        return Fail("%s: \"%s\" is not %s (%s)", row.name, quoted, what, range);
+    return Fail("%s: %s is out of range (%s)", row.name, quoted, range);
 }
 
-bool CArgumentReader::ReadNumber(const OptionSpec& spec, const wchar_t* value, unsigned long lowest,
+bool CArgumentReader::ReadNumber(const OptionRow& row, const wchar_t* value, unsigned long lowest,
                                  unsigned long highest, unsigned long* out)
 {
     char range[48];
     std::snprintf(range, sizeof range, "%lu to %lu", lowest, highest);
-    return Judge(ReadWholeNumber(value, lowest, highest, out), spec, value, "a number", range);
+    return Judge(ReadWholeNumber(value, lowest, highest, out), row, value, "a number", range);
 }
 
-bool CArgumentReader::ReadTime(const OptionSpec& spec, const wchar_t* value, bool zeroAllowed,
+bool CArgumentReader::ReadTime(const OptionRow& row, const wchar_t* value, bool zeroAllowed,
                                double* out)
 {
-    return Judge(ReadSeconds(value, zeroAllowed, out), spec, value, "a number of seconds",
+    return Judge(ReadSeconds(value, zeroAllowed, out), row, value, "a number of seconds",
                  zeroAllowed ? "0 to 86400 seconds" : "more than 0, at most 86400 seconds");
 }
 
-bool CArgumentReader::ReadPath(const OptionSpec& spec, const wchar_t* value, wchar_t* out)
+bool CArgumentReader::ReadPath(const OptionRow& row, const wchar_t* value, wchar_t* out)
 {
     const std::size_t length = std::wcslen(value);
     if (length == 0)
-        return Fail("%s needs a file name, not an empty one", spec.name);
+        return Fail("%s needs a file name, not an empty one", row.name);
     if (length >= static_cast<std::size_t>(kOptionPathSize))
-        return Fail("%s: the file name is longer than %s characters", spec.name, "259");
+        return Fail("%s: the file name is longer than %s characters", row.name, "259");
     std::wmemcpy(out, value, length + 1);
     return true;
 }
 
-bool CArgumentReader::Apply(const OptionSpec& spec, StartOptions* options)
+bool CArgumentReader::Apply(const OptionRow& row, StartOptions* options)
 {
     const wchar_t* value = nullptr;
-    if (spec.kind != ValueKind::None && !Take(spec, &value))
+    if (row.kind != ValueKind::None && !Take(row, &value))
         return false;
     char quoted[kQuotedValueLength + 4] = "";
     if (value)
         QuoteValue(value, quoted, sizeof quoted);
 
-    switch (spec.kind)
+    switch (row.kind)
     {
     case ValueKind::None:
-        options->*spec.flag = true;
+        options->*row.flag = true;
         return true;
     case ValueKind::ClientWidth:
-        return ReadNumber(spec, value, kMinimumClientSize, kMaximumClientSize,
+        return ReadNumber(row, value, kMinimumClientSize, kMaximumClientSize,
                           &options->clientWidth);
     case ValueKind::ClientHeight:
-        return ReadNumber(spec, value, kMinimumClientSize, kMaximumClientSize,
+        return ReadNumber(row, value, kMinimumClientSize, kMaximumClientSize,
                           &options->clientHeight);
     case ValueKind::Adapter:
     {
         unsigned long ordinal = 0;
-        if (!ReadNumber(spec, value, 0, kMaximumAdapterOrdinal, &ordinal))
+        if (!ReadNumber(row, value, 0, kMaximumAdapterOrdinal, &ordinal))
             return false;
         options->adapter = static_cast<long>(ordinal);
         return true;
     }
     case ValueKind::Vsync:
         return FindWord(value, kVsyncWords, &options->vsync) ||
-               Fail("%s: \"%s\" is not on or off", spec.name, quoted);
+               Fail("%s: \"%s\" is not on or off", row.name, quoted);
     case ValueKind::Technique:
         return FindWord(value, kTechniqueWords, &options->technique) ||
-               Fail("%s: \"%s\" is not parallax, bump or occlusion", spec.name, quoted);
+               Fail("%s: \"%s\" is not parallax, bump or occlusion", row.name, quoted);
     case ValueKind::WarmUpSeconds:
-        return ReadTime(spec, value, true, &options->warmUpSeconds);
+        return ReadTime(row, value, true, &options->warmUpSeconds);
     case ValueKind::RunSeconds:
-        return ReadTime(spec, value, false, &options->runSeconds);
+        return ReadTime(row, value, false, &options->runSeconds);
     case ValueKind::FrameCount:
-        return ReadNumber(spec, value, 1, kMaximumBenchmarkFrames, &options->frameLimit);
+        return ReadNumber(row, value, 1, kMaximumBenchmarkFrames, &options->frameLimit);
     case ValueKind::File:
-        return ReadPath(spec, value, options->csvPath);
+        return ReadPath(row, value, options->csvPath);
     case ValueKind::FrameAndFile:
     {
-        if (!ReadNumber(spec, value, 1, kMaximumBenchmarkFrames, &options->screenshotFrame))
+        if (!ReadNumber(row, value, 1, kMaximumBenchmarkFrames, &options->screenshotFrame))
             return false;
         const wchar_t* file = nullptr;
         if (next >= count || !arguments[next])
-            return Fail("%s needs a file name after the frame number", spec.name);
+            return Fail("%s needs a file name after the frame number", row.name);
         file = arguments[next++];
         if (EndsWith(file, ".bmp"))
             options->screenshotType = PictureFileType::Bmp;
@@ -369,9 +368,9 @@ bool CArgumentReader::Apply(const OptionSpec& spec, StartOptions* options)
         else
         {
             QuoteValue(file, quoted, sizeof quoted);
-            return Fail("%s: \"%s\" does not end in .bmp or .png", spec.name, quoted);
+            return Fail("%s: \"%s\" does not end in .bmp or .png", row.name, quoted);
         }
-        return ReadPath(spec, file, options->screenshotPath);
+        return ReadPath(row, file, options->screenshotPath);
     }
     }
     return false;
@@ -387,15 +386,15 @@ CommandLineVerdict CArgumentReader::Read(StartOptions* options)
             argument = L"";
         if (IsHelp(argument))
             return CommandLineVerdict::Help;
-        const OptionSpec* spec = FindOption(argument);
-        if (!spec)
+        const OptionRow* row = FindOption(argument);
+        if (!row)
         {
             char quoted[kQuotedValueLength + 4];
             QuoteValue(argument, quoted, sizeof quoted);
             Fail("\"%s\" is not an option", quoted);
             return CommandLineVerdict::Invalid;
         }
-        const unsigned bit = 1u << static_cast<unsigned>(spec - kOptions);
+        const unsigned bit = 1u << static_cast<unsigned>(row - kOptions);
         if (seen & bit)
         {
             // As the user wrote it: -b and --benchmark are one option.
@@ -405,9 +404,9 @@ CommandLineVerdict CArgumentReader::Read(StartOptions* options)
             return CommandLineVerdict::Invalid;
         }
         seen |= bit;
-        if (spec->benchmarkOnly && !benchmarkOption)
-            benchmarkOption = spec->name;
-        if (!Apply(*spec, options))
+        if (row->benchmarkOnly && !benchmarkOption)
+            benchmarkOption = row->name;
+        if (!Apply(*row, options))
             return CommandLineVerdict::Invalid;
     }
     if (benchmarkOption && !options->benchmark)
